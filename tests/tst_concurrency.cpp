@@ -1,0 +1,169 @@
+// Two programs on one catalogue: another process holding it locked, and a
+// second instance importing while this one searches. A command waits briefly
+// and succeeds, or says the catalogue is in use and changes nothing.
+
+#include "CatalogueGenerator.h"
+#include "TestCatalogue.h"
+#include "catalogue/CatalogueConnection.h"
+#include "fakes/FakeControls.h"
+#include "platform/QtInputFile.h"
+#include "search/PaneSearch.h"
+#include "update/UpdateImport.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+using namespace ondiva;
+using namespace Qt::Literals::StringLiterals;
+using ondiva::testing::TestCatalogue;
+
+namespace {
+
+const QString kInUse = u"è in uso da parte di un altro programma"_s;
+
+// Another program that takes the catalogue's exclusive lock and keeps it for a while.
+class Locker {
+public:
+    Locker(const QString& catalogue, double seconds)
+    {
+        m_process.start(u"sqlite3"_s, {catalogue});
+        m_process.waitForStarted();
+        m_process.write(
+            QStringLiteral("begin exclusive;\nselect 'locked';\n.shell sleep %1\ncommit;\n").arg(seconds).toUtf8());
+        m_process.closeWriteChannel();
+        // Wait until the lock is really held.
+        while (!m_process.readAllStandardOutput().contains("locked") && m_process.state() == QProcess::Running)
+            m_process.waitForReadyRead(100);
+    }
+    ~Locker() { m_process.waitForFinished(30000); }
+
+private:
+    QProcess m_process;
+};
+
+struct Searcher {
+    fakes::FakeMessageBox messages;
+    fakes::FakeTextBox box;
+    fakes::FakeOption option;
+    fakes::FakeResultList list;
+    fakes::FakeLabel count;
+    void run(const QString& catalogue)
+    {
+        messages.shown.clear();
+        search::PaneSearch(catalogue, messages, u"t"_s)
+            .run(search::kArticlesPane, {box, {&option, nullptr, nullptr}, list, count});
+    }
+};
+
+QString import(const QString& catalogue, const QString& file)
+{
+    fakes::FakeFileDialog dialog;
+    dialog.chosen = file;
+    fakes::FakeMessageBox messages;
+    messages.answers = {MessageBox::AnswerYes};
+    QtInputFile input;
+    update::UpdateImport(catalogue, dialog, messages, input).run();
+    return messages.shown.last().text;
+}
+
+QString writeUpdate(const QString& dir, std::size_t rowsPerTable)
+{
+    const QString file = QDir(dir).filePath(u"aggiornamento.txt"_s);
+    bench::CatalogueGenerator::writeUpdateFile(file.toStdString(), "n.200", rowsPerTable);
+    return file;
+}
+
+} // namespace
+
+class TestConcurrency : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lockedCatalogue_data();
+    void lockedCatalogue();
+    void searchWhileAnotherInstanceImports();
+};
+
+void TestConcurrency::lockedCatalogue_data()
+{
+    QTest::addColumn<bool>("importing"); // or searching
+    QTest::addColumn<double>("lockSeconds");
+    QTest::addColumn<bool>("succeeds");
+    QTest::newRow("search waits for a short lock") << false << 0.5 << true;
+    QTest::newRow("search gives up on a long lock") << false << 4.0 << false;
+    QTest::newRow("import waits for a short lock") << true << 0.5 << true;
+    QTest::newRow("import gives up on a long lock") << true << 4.0 << false;
+}
+
+void TestConcurrency::lockedCatalogue()
+{
+    QFETCH(bool, importing);
+    QFETCH(double, lockSeconds);
+    QFETCH(bool, succeeds);
+    TestCatalogue catalogue;
+    catalogue.insert("ARTICOLI", {u"ARTICOLO"_s}, {{u"Primo"_s}});
+    const QString update = writeUpdate(catalogue.dir(), 10);
+    const QStringList before = catalogue.dump(u"AGGIORNAMENTI"_s, {u"AGGIORNATOAL"_s});
+
+    Locker locker(catalogue.path(), lockSeconds);
+    if (importing) {
+        const QString notice = import(catalogue.path(), update);
+        QCOMPARE(notice.contains(u"aggiornato con successo"_s), succeeds);
+        if (!succeeds)
+            QVERIFY2(notice.contains(kInUse), qPrintable(notice));
+    } else {
+        Searcher searcher;
+        searcher.run(catalogue.path());
+        QCOMPARE(searcher.messages.shown.isEmpty(), succeeds);
+        QCOMPARE(searcher.list.rows, succeeds ? QStringList(u"Primo\t\t"_s) : QStringList());
+        if (!succeeds)
+            QVERIFY2(searcher.messages.shown[0].text.contains(kInUse), qPrintable(searcher.messages.shown[0].text));
+    }
+    QCOMPARE(sqlite::openDatabases(), 0);
+    QVERIFY(QTest::qWaitFor([&] { return !QFile::exists(catalogue.path() + u"-journal"_s); }, 10000));
+    if (!succeeds)
+        QCOMPARE(catalogue.dump(u"AGGIORNAMENTI"_s, {u"AGGIORNATOAL"_s}), before);
+}
+
+void TestConcurrency::searchWhileAnotherInstanceImports()
+{
+    constexpr std::size_t kRows = 60000;
+    TestCatalogue catalogue;
+    catalogue.insert("ARTICOLI", {u"ARTICOLO"_s}, {{u"Primo"_s}});
+    const QString update = writeUpdate(catalogue.dir(), kRows);
+
+    QProcess other;
+    other.start(QStringLiteral(ONDIVA_IMPORT_CHILD), {catalogue.path(), update});
+    QVERIFY(other.waitForStarted());
+    int searches = 0;
+    int waitedOut = 0;
+    QSet<qsizetype> counts;
+    // (waitForFinished also brings the process state up to date.)
+    while (!other.waitForFinished(1)) {
+        Searcher searcher;
+        searcher.run(catalogue.path());
+        ++searches;
+        if (!searcher.messages.shown.isEmpty()) {
+            QVERIFY2(searcher.messages.shown[0].text.contains(kInUse), qPrintable(searcher.messages.shown[0].text));
+            ++waitedOut;
+            continue;
+        }
+        // A search sees the catalogue before the import or after it, never half of it.
+        counts.insert(searcher.list.rows.size());
+        QVERIFY2(searcher.list.rows.size() == 1 || searcher.list.rows.size() == qsizetype(kRows) + 1,
+                 qPrintable(QString::number(searcher.list.rows.size())));
+    }
+    QVERIFY(other.readAllStandardOutput().contains("aggiornato con successo"));
+    Searcher last;
+    last.run(catalogue.path());
+    QCOMPARE(last.list.rows.size(), qsizetype(kRows) + 1);
+    QStringList seen;
+    for (qsizetype count : counts)
+        seen << QString::number(count);
+    qInfo("%d searches during another instance's import: %d gave up on the lock, row counts seen: %s", searches,
+          waitedOut, qPrintable(seen.join(u',')));
+}
+
+QTEST_GUILESS_MAIN(TestConcurrency)
+#include "tst_concurrency.moc"
