@@ -1,7 +1,7 @@
 // ondiva-catalogue, the installer's helper: its exit statuses are what the
 // installer decides by, so each is checked against what it leaves on disk.
 
-#include "catalogue/CatalogueBringIn.h"
+#include "intake/CatalogueBringIn.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,9 +5,9 @@
 #include "AccessWriter.h"
 #include "CatalogueGenerator.h"
 #include "TestCatalogue.h"
-#include "catalogue/CatalogueBringIn.h"
+#include "intake/CatalogueBringIn.h"
 #include "catalogue/CatalogueConnection.h"
-#include "catalogue/LegacyConversion.h"
+#include "intake/LegacyConversion.h"
 #include "catalogue/LegacyFormat.h"
 #include "platform/files/SystemCatalogueFiles.h"
 
@@ -236,7 +236,7 @@ void TestCrashConsistency::killedConversionLeavesOriginalOrComplete()
         // kill left: an unfinished catalogue, a second name of the original.
         LockAttempt lock = lockAfterKill(files, catalogue);
         QCOMPARE(lock.kind, LockAttempt::Kind::Acquired);
-        catalogue::LegacyConversion::tidy(catalogue, files);
+        intake::LegacyConversion::tidy(catalogue, files);
         lock.lock.reset();
         const QStringList left = QDir(work).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left, converted ? QStringList({QStringLiteral("qx-originale-access.mdb"), QStringLiteral("qx.mdb")})
@@ -289,7 +289,7 @@ void TestCrashConsistency::killedBringingInLeavesPreviousOrComplete()
         ++(brought ? sawBrought : sawPrevious);
         LockAttempt lock = lockAfterKill(files, catalogue);
         QCOMPARE(lock.kind, LockAttempt::Kind::Acquired);
-        catalogue::CatalogueBringIn::tidy(catalogue, files);
+        intake::CatalogueBringIn::tidy(catalogue, files);
         lock.lock.reset();
         QCOMPARE(QDir(work).entryList(QDir::Files | QDir::Hidden),
                  brought ? QStringList({QStringLiteral("qx-precedente.mdb"), QStringLiteral("qx.mdb")})

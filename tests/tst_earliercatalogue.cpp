@@ -4,8 +4,8 @@
 // beside it, the source untouched.
 
 #include "TestCatalogue.h"
-#include "catalogue/CatalogueBringIn.h"
-#include "catalogue/EarlierCatalogueCommand.h"
+#include "intake/CatalogueBringIn.h"
+#include "intake/EarlierCatalogueCommand.h"
 #include "fakes/FakeCatalogueFiles.h"
 #include "fakes/FakeControls.h"
 #include "platform/reader/AccessChildReader.h"
@@ -19,7 +19,7 @@
 #include <map>
 
 using namespace ondiva;
-using namespace ondiva::catalogue;
+using namespace ondiva::intake;
 using namespace Qt::Literals::StringLiterals;
 using ondiva::fakes::FakeFileDialog;
 using ondiva::fakes::FakeMessageBox;

@@ -4,9 +4,9 @@
 // tells what is on disk.
 
 #include "CatalogueGenerator.h"
-#include "catalogue/CatalogueBringIn.h"
+#include "intake/CatalogueBringIn.h"
 #include "catalogue/CatalogueConnection.h"
-#include "catalogue/LegacyConversion.h"
+#include "intake/LegacyConversion.h"
 #include "platform/files/SystemCatalogueFiles.h"
 
 #include <QDir>
@@ -160,7 +160,7 @@ void TestFaultInjection::checkTruth(const QString& notice, const QString& expect
     SystemCatalogueFiles files;
     LockAttempt lock = files.lockForConversion(m_catalogue);
     QCOMPARE(lock.kind, LockAttempt::Kind::Acquired);
-    catalogue::LegacyConversion::tidy(m_catalogue, files);
+    intake::LegacyConversion::tidy(m_catalogue, files);
     lock.lock.reset();
     const QStringList left = filesIn(folder);
     QCOMPARE(left, now == m_original ? QStringList(u"qx.mdb"_s) : QStringList({keptAs, u"qx.mdb"_s}));
@@ -381,7 +381,7 @@ void TestFaultInjection::bringWithFailingSystemCalls()
     SystemCatalogueFiles files;
     LockAttempt lock = files.lockForConversion(m_catalogue);
     QCOMPARE(lock.kind, LockAttempt::Kind::Acquired);
-    catalogue::CatalogueBringIn::tidy(m_catalogue, files);
+    intake::CatalogueBringIn::tidy(m_catalogue, files);
     lock.lock.reset();
     QCOMPARE(filesIn(folder), now == before ? QStringList(u"qx.mdb"_s) : QStringList({keptAs, u"qx.mdb"_s}));
 }

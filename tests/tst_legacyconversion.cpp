@@ -6,8 +6,8 @@
 #include "RunCommands.h"
 #include "TestCatalogue.h"
 #include "catalogue/CatalogueConnection.h"
-#include "catalogue/ConversionOffer.h"
-#include "catalogue/LegacyConversion.h"
+#include "intake/ConversionOffer.h"
+#include "intake/LegacyConversion.h"
 #include "fakes/FakeControls.h"
 #include "platform/reader/AccessChildReader.h"
 #include "platform/controls/ConversionProgress.h"
@@ -169,7 +169,7 @@ QList<fakes::ShownMessage> offer(const QString& catalogue, LegacyCatalogueReader
     fakes::FakeMessageBox messages;
     messages.answers = {answer};
     SystemCatalogueFiles files;
-    catalogue::ConversionOffer(catalogue, u"Ondiva"_s, messages, reader, files, progress).run();
+    intake::ConversionOffer(catalogue, u"Ondiva"_s, messages, reader, files, progress).run();
     return messages.shown;
 }
 
@@ -833,7 +833,7 @@ void TestLegacyConversion::leftoversOfAKillAreTidied()
     QVERIFY(QFile::copy(catalogue, dir.filePath(u"qx-originale-access-2.mdb"_s)));
 
     SystemCatalogueFiles files;
-    catalogue::LegacyConversion::tidy(catalogue, files);
+    intake::LegacyConversion::tidy(catalogue, files);
     QCOMPARE(filesIn(dir.path()), QStringList({u"qx-originale-access-2.mdb"_s, u"qx.mdb"_s}));
 }
 
@@ -972,7 +972,7 @@ void TestLegacyConversion::everySwapStepMayFail()
     LockAttempt other;
     if (step == u"real lock"_s)
         other = SystemCatalogueFiles().lockForConversion(catalogue);
-    catalogue::ConversionOffer(catalogue, u"Ondiva"_s, messages, reader, files, progress).run();
+    intake::ConversionOffer(catalogue, u"Ondiva"_s, messages, reader, files, progress).run();
     other.lock.reset();
 
     const QString notice = messages.shown.last().text;

@@ -6,7 +6,7 @@
 // must convert through it; without a driver the user is told what to install.
 
 #include "catalogue/CatalogueConnection.h"
-#include "catalogue/ConversionOffer.h"
+#include "intake/ConversionOffer.h"
 #include "fakes/FakeControls.h"
 #include "platform/reader/AccessChildReader.h"
 #include "platform/controls/ConversionProgress.h"
@@ -114,7 +114,7 @@ QList<fakes::ShownMessage> offer(const QString& catalogue)
     AccessChildReader reader(kReader, 60000);
     SystemCatalogueFiles files;
     Progress progress;
-    catalogue::ConversionOffer(catalogue, u"Ondiva"_s, messages, reader, files, progress).run();
+    intake::ConversionOffer(catalogue, u"Ondiva"_s, messages, reader, files, progress).run();
     return messages.shown;
 }
 

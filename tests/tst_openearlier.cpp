@@ -5,7 +5,7 @@
 // searches answer from it.
 
 #include "TestCatalogue.h"
-#include "catalogue/CatalogueBringIn.h"
+#include "intake/CatalogueBringIn.h"
 #include "fakes/FakeCatalogueFiles.h"
 #include "fakes/FakeControls.h"
 #include "shell/MainWindow.h"
@@ -72,7 +72,7 @@ void TestOpenEarlier::refusesTextBringsAccessAndSearchesIt()
     fakes::FakeMessageBox messages;
     fakes::FakeFileDialog dialog;
     shell::MainWindow window(catalogue, files, messages, &dialog);
-    window.setEarlierCatalogue(catalogue::DemoCatalogue::of(QStringLiteral(ONDIVA_DEMO_CATALOGUE)),
+    window.setEarlierCatalogue(intake::DemoCatalogue::of(QStringLiteral(ONDIVA_DEMO_CATALOGUE)),
                                {QStringLiteral(ONDIVA_ACCESS_READER)});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));

@@ -5,7 +5,7 @@
 #include "ResultListWidget.h"
 #include "SearchBox.h"
 #include "WindowIcon.h"
-#include "catalogue/EarlierCatalogueCommand.h"
+#include "intake/EarlierCatalogueCommand.h"
 #include "platform/reader/AccessChildReader.h"
 #include "platform/controls/QtConversionProgress.h"
 #include "platform/controls/QtFileDialog.h"
@@ -373,7 +373,7 @@ void MainWindow::runUpdate()
     update::UpdateImport(m_cataloguePath, m_files, *m_fileDialog, m_messages, input).run();
 }
 
-void MainWindow::setEarlierCatalogue(catalogue::DemoCatalogue demo, QStringList accessReaders)
+void MainWindow::setEarlierCatalogue(intake::DemoCatalogue demo, QStringList accessReaders)
 {
     m_demo = std::move(demo);
     m_accessReaders = std::move(accessReaders);
@@ -383,7 +383,7 @@ void MainWindow::runOpenEarlier()
 {
     QtConversionProgress progress(kTitle.toString(), this);
     AccessChildReader reader(m_accessReaders);
-    catalogue::EarlierCatalogueCommand(m_cataloguePath, m_demo, kTitle.toString(),
+    intake::EarlierCatalogueCommand(m_cataloguePath, m_demo, kTitle.toString(),
                                        {*m_fileDialog, m_messages, progress, m_files, reader})
         .run();
 }

@@ -1,5 +1,5 @@
 #include "DemoCatalogueDigest.h"
-#include "catalogue/ConversionOffer.h"
+#include "intake/ConversionOffer.h"
 #include "platform/reader/AccessChildReader.h"
 #include "platform/controls/QtConversionProgress.h"
 #include "platform/controls/QtMessageBox.h"
@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
         // conversion before the window takes any input.
         ondiva::AccessChildReader reader(ondiva::AccessChildReader::besideProgram());
         ondiva::QtConversionProgress progress(title);
-        ondiva::catalogue::ConversionOffer(catalogue, title, messages, reader, *files, progress).run();
+        ondiva::intake::ConversionOffer(catalogue, title, messages, reader, *files, progress).run();
     }
     ondiva::shell::MainWindow window(catalogue, *files, messages);
     window.setEarlierCatalogue({ondiva::kDemoCatalogueSize, QByteArray(ondiva::kDemoCatalogueSha256)},

@@ -7,8 +7,8 @@
 // it with failing system calls, and the benchmark times it and reads the peak
 // resident memory of it and of its reader on stderr.
 
-#include "catalogue/ConversionOffer.h"
-#include "catalogue/EarlierCatalogueCommand.h"
+#include "intake/ConversionOffer.h"
+#include "intake/EarlierCatalogueCommand.h"
 #include "platform/reader/AccessChildReader.h"
 #include "platform/controls/ConversionProgress.h"
 #include "platform/controls/FileDialog.h"
@@ -63,14 +63,14 @@ int main(int argc, char** argv)
         Chosen dialog;
         dialog.path = QString::fromLocal8Bit(argv[2]);
         ondiva::AccessChildReader reader(QString{});
-        ondiva::catalogue::EarlierCatalogueCommand(QString::fromLocal8Bit(argv[3]), {}, QStringLiteral("Ondiva"),
+        ondiva::intake::EarlierCatalogueCommand(QString::fromLocal8Bit(argv[3]), {}, QStringLiteral("Ondiva"),
                                                    {dialog, messages, progress, files, reader})
             .run();
         return messages.converted ? 0 : 1;
     }
     ondiva::AccessChildReader reader(QString::fromLocal8Bit(argv[1]));
     const QString catalogue = QString::fromLocal8Bit(argv[2]);
-    ondiva::catalogue::ConversionOffer(catalogue, QStringLiteral("Ondiva"), messages, reader, files, progress).run();
+    ondiva::intake::ConversionOffer(catalogue, QStringLiteral("Ondiva"), messages, reader, files, progress).run();
     QFile status(QStringLiteral("/proc/self/status"));
     long peak = 0;
     if (status.open(QIODevice::ReadOnly)) {

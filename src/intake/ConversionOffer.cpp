@@ -2,7 +2,7 @@
 
 #include "CatalogueBringIn.h"
 #include "LegacyConversion.h"
-#include "LegacyFormat.h"
+#include "catalogue/LegacyFormat.h"
 #include "platform/controls/ConversionProgress.h"
 
 #include <QDir>
@@ -10,7 +10,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace ondiva::catalogue {
+namespace ondiva::intake {
+
+using namespace ondiva::catalogue;
 
 using Kind = ConversionOutcome::Kind;
 
@@ -74,4 +76,4 @@ void ConversionOffer::run(LockAttempt lock)
     tell(outcome);
 }
 
-} // namespace ondiva::catalogue
+} // namespace ondiva::intake

@@ -1,7 +1,7 @@
 #include "CatalogueSource.h"
 
-#include "CatalogueConnection.h"
-#include "LegacyFormat.h"
+#include "catalogue/CatalogueConnection.h"
+#include "catalogue/LegacyFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +9,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace ondiva::catalogue {
+namespace ondiva::intake {
+
+using namespace ondiva::catalogue;
 namespace {
 
 using Verdict = SourceCheck::Verdict;
@@ -103,4 +105,4 @@ QString damageIn(const QString& catalogue)
     return {};
 }
 
-} // namespace ondiva::catalogue
+} // namespace ondiva::intake

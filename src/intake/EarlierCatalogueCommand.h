@@ -10,7 +10,7 @@ class FileDialog;
 class LegacyCatalogueReader;
 } // namespace ondiva
 
-namespace ondiva::catalogue {
+namespace ondiva::intake {
 
 // File ▸ Open earlier catalogue…: the user picks a catalogue (an earlier
 // version's Access file, or a catalogue of this program), is told what becomes
@@ -41,4 +41,4 @@ private:
     Services m_services;
 };
 
-} // namespace ondiva::catalogue
+} // namespace ondiva::intake

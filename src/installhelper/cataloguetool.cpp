@@ -19,8 +19,8 @@
 //   2 a wrong command line.
 
 #include "DemoCatalogueDigest.h"
-#include "catalogue/CatalogueBringIn.h"
-#include "catalogue/LegacyConversion.h"
+#include "intake/CatalogueBringIn.h"
+#include "intake/LegacyConversion.h"
 #include "platform/files/SystemCatalogueFiles.h"
 
 #include <QCoreApplication>
@@ -31,6 +31,7 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace ondiva;
 using namespace ondiva::catalogue;
+using namespace ondiva::intake;
 
 namespace {
 

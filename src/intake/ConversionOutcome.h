@@ -3,8 +3,8 @@
 // What the takeover of an Access catalogue came to, and the one place where
 // that becomes words for the user.
 
-#include "CatalogueError.h"
-#include "Statements.h"
+#include "catalogue/CatalogueError.h"
+#include "catalogue/Statements.h"
 #include "platform/files/CatalogueFiles.h"
 #include "platform/reader/LegacyCatalogueReader.h"
 #include "platform/controls/MessageBox.h"
@@ -14,7 +14,7 @@
 
 #include <array>
 
-namespace ondiva::catalogue {
+namespace ondiva::intake {
 
 struct ConversionOutcome {
     enum class Kind {
@@ -40,7 +40,7 @@ struct ConversionOutcome {
 
     // Converted: rows carried per table (in kRequiredTables order), the name
     // the original is kept under and the Access tables left there.
-    std::array<qint64, kRequiredTables.size()> rows{};
+    std::array<qint64, catalogue::kRequiredTables.size()> rows{};
     // Converted, or FileFailed with the catalogue's name lost on the way: the
     // name the original is kept under.
     QString keptAs;
@@ -60,4 +60,4 @@ Notice noticeFor(const ConversionOutcome& outcome, const QString& cataloguePath)
 // The icon of that notice: information, warning or error.
 int noticeIcon(const ConversionOutcome& outcome);
 
-} // namespace ondiva::catalogue
+} // namespace ondiva::intake

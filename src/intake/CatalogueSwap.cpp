@@ -6,7 +6,8 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace ondiva::catalogue {
+namespace ondiva::intake {
+
 namespace {
 
 constexpr int kMaxKeptNames = 1000;
@@ -137,4 +138,4 @@ SwapResult swapIn(CatalogueFiles& files, const QString& cataloguePath, const QSt
     return result;
 }
 
-} // namespace ondiva::catalogue
+} // namespace ondiva::intake

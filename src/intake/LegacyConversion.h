@@ -14,7 +14,7 @@ namespace ondiva {
 class ConversionProgress;
 }
 
-namespace ondiva::catalogue {
+namespace ondiva::intake {
 
 class LegacyConversion {
 public:
@@ -46,4 +46,4 @@ private:
     ConversionProgress& m_progress;
 };
 
-} // namespace ondiva::catalogue
+} // namespace ondiva::intake

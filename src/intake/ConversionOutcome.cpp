@@ -10,7 +10,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace ondiva::catalogue {
+namespace ondiva::intake {
+
+using namespace ondiva::catalogue;
 
 using Kind = ConversionOutcome::Kind;
 
@@ -206,4 +208,4 @@ Notice noticeFor(const ConversionOutcome& outcome, const QString& cataloguePath)
                              cataloguePath, after);
 }
 
-} // namespace ondiva::catalogue
+} // namespace ondiva::intake

@@ -1,6 +1,6 @@
 #include "CatalogueBringIn.h"
 
-#include "CatalogueConnection.h"
+#include "catalogue/CatalogueConnection.h"
 #include "CatalogueSwap.h"
 #include "platform/controls/ConversionProgress.h"
 
@@ -12,7 +12,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace ondiva::catalogue {
+namespace ondiva::intake {
+
+using namespace ondiva::catalogue;
 
 using Kind = BringOutcome::Kind;
 using Verdict = SourceCheck::Verdict;
@@ -298,4 +300,4 @@ Notice noticeFor(const BringOutcome& outcome, const QString& source, const QStri
                              cataloguePath, after, source);
 }
 
-} // namespace ondiva::catalogue
+} // namespace ondiva::intake

@@ -1,8 +1,8 @@
 #include "LegacyConversion.h"
 
-#include "CatalogueConnection.h"
+#include "catalogue/CatalogueConnection.h"
 #include "CatalogueSwap.h"
-#include "LegacyFormat.h"
+#include "catalogue/LegacyFormat.h"
 #include "platform/controls/ConversionProgress.h"
 #include "platform/files/MarkedWritable.h"
 
@@ -18,7 +18,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace ondiva::catalogue {
+namespace ondiva::intake {
+
+using namespace ondiva::catalogue;
 
 using Kind = ConversionOutcome::Kind;
 
@@ -280,7 +282,7 @@ ConversionOutcome LegacyConversion::write(const QString& temporary)
 
 ConversionOutcome LegacyConversion::swapIn(const QString& temporary, ConversionOutcome outcome)
 {
-    SwapResult swapped = catalogue::swapIn(m_files, m_path, temporary, kKeptAccessOriginal);
+    SwapResult swapped = intake::swapIn(m_files, m_path, temporary, kKeptAccessOriginal);
     if (!swapped.status) {
         ConversionOutcome failed = ConversionOutcome::fileFailed(swapped.status);
         failed.keptAs = swapped.keptAs;
@@ -293,4 +295,4 @@ ConversionOutcome LegacyConversion::swapIn(const QString& temporary, ConversionO
     return outcome;
 }
 
-} // namespace ondiva::catalogue
+} // namespace ondiva::intake

@@ -10,7 +10,7 @@ class LegacyCatalogueReader;
 class MessageBox;
 } // namespace ondiva
 
-namespace ondiva::catalogue {
+namespace ondiva::intake {
 
 // The command that runs at start-up, before the window takes any input: when
 // the catalogue is still an Access file, it asks whether to convert it now,
@@ -39,4 +39,4 @@ private:
     ConversionProgress& m_progress;
 };
 
-} // namespace ondiva::catalogue
+} // namespace ondiva::intake

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace ondiva::catalogue {
+namespace ondiva::intake {
 
 // The names a kept catalogue may take beside cataloguePath.
 inline constexpr QStringView kKeptAccessOriginal = u"-originale-access";
@@ -62,4 +62,4 @@ Notice fileFailureNotice(const FileStatus& status, const FailureWording& wording
 // Whether two files hold the same bytes; false if either cannot be read.
 bool sameBytes(const QString& a, const QString& b);
 
-} // namespace ondiva::catalogue
+} // namespace ondiva::intake

@@ -15,7 +15,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace ondiva::catalogue {
+namespace ondiva::intake {
 
 // What lies under the catalogue's name before a catalogue is brought.
 enum class CurrentCatalogue {
@@ -100,4 +100,4 @@ Notice refusalFor(const SourceCheck& check, const QString& source, const QString
 ConversionProgress::Wording copyWording();
 
 
-} // namespace ondiva::catalogue
+} // namespace ondiva::intake

@@ -2,7 +2,7 @@
 
 #include "ConversionOffer.h"
 #include "LegacyConversion.h"
-#include "LegacyFormat.h"
+#include "catalogue/LegacyFormat.h"
 #include "platform/controls/FileDialog.h"
 
 #include <QDir>
@@ -10,7 +10,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-namespace ondiva::catalogue {
+namespace ondiva::intake {
+
+using namespace ondiva::catalogue;
 
 namespace {
 
@@ -129,4 +131,4 @@ bool EarlierCatalogueCommand::confirmed(const QString& source, const SourceCheck
     return messages.show(text, question, m_title) == MessageBox::AnswerYes;
 }
 
-} // namespace ondiva::catalogue
+} // namespace ondiva::intake

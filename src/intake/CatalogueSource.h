@@ -10,7 +10,7 @@
 
 #include <QString>
 
-namespace ondiva::catalogue {
+namespace ondiva::intake {
 
 struct SourceCheck {
     enum class Verdict {
@@ -43,4 +43,4 @@ QString unfinishedChangeBeside(const QString& path);
 // copy of it: empty when sound, otherwise what is wrong, in Italian.
 QString damageIn(const QString& catalogue);
 
-} // namespace ondiva::catalogue
+} // namespace ondiva::intake
