@@ -198,11 +198,11 @@ void TestCatalogueFiles::syncReportsMissingFiles()
 void TestCatalogueFiles::lockKeepsSecondTakerOut()
 {
     const QString target = folder(u"Niccolò"_s) + u"/qx.mdb"_s;
-    LockAttempt first = m_files->lockForConversion(target);
+    LockAttempt first = m_files->lockForWriting(target);
     QCOMPARE(first.kind, LockAttempt::Kind::Acquired);
-    QCOMPARE(m_files->lockForConversion(target).kind, LockAttempt::Kind::HeldElsewhere);
+    QCOMPARE(m_files->lockForWriting(target).kind, LockAttempt::Kind::HeldElsewhere);
     first.lock.reset();
-    QCOMPARE(m_files->lockForConversion(target).kind, LockAttempt::Kind::Acquired);
+    QCOMPARE(m_files->lockForWriting(target).kind, LockAttempt::Kind::Acquired);
 }
 
 // A virus scanner or the search indexer opens a new file for a moment: a lone
@@ -218,10 +218,10 @@ void TestCatalogueFiles::lockIsNotKeptByAGlanceAtItsFile()
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         glance.close();
     });
-    LockAttempt attempt = m_files->lockForConversion(target);
+    LockAttempt attempt = m_files->lockForWriting(target);
     scanner.join();
     QCOMPARE(attempt.kind, LockAttempt::Kind::Acquired);
-    QCOMPARE(m_files->lockForConversion(target).kind, LockAttempt::Kind::HeldElsewhere);
+    QCOMPARE(m_files->lockForWriting(target).kind, LockAttempt::Kind::HeldElsewhere);
 }
 
 void TestCatalogueFiles::folderWritable()

@@ -118,10 +118,10 @@ LockAttempt lockAfterKill(CatalogueFiles& files, const QString& catalogue)
 {
     QElapsedTimer waited;
     waited.start();
-    LockAttempt lock = files.lockForConversion(catalogue);
+    LockAttempt lock = files.lockForWriting(catalogue);
     while (lock.kind == LockAttempt::Kind::HeldElsewhere && waited.elapsed() < 5000) {
         QThread::msleep(20);
-        lock = files.lockForConversion(catalogue);
+        lock = files.lockForWriting(catalogue);
     }
     return lock;
 }

@@ -158,7 +158,7 @@ void TestFaultInjection::checkTruth(const QString& notice, const QString& expect
 
     // The next start leaves the catalogue and, once converted, the kept original.
     SystemCatalogueFiles files;
-    LockAttempt lock = files.lockForConversion(m_catalogue);
+    LockAttempt lock = files.lockForWriting(m_catalogue);
     QCOMPARE(lock.kind, LockAttempt::Kind::Acquired);
     intake::LegacyConversion::tidy(m_catalogue, files);
     lock.lock.reset();
@@ -379,7 +379,7 @@ void TestFaultInjection::bringWithFailingSystemCalls()
 
     // The next start leaves the catalogue in use and, once replaced, the kept one.
     SystemCatalogueFiles files;
-    LockAttempt lock = files.lockForConversion(m_catalogue);
+    LockAttempt lock = files.lockForWriting(m_catalogue);
     QCOMPARE(lock.kind, LockAttempt::Kind::Acquired);
     intake::CatalogueBringIn::tidy(m_catalogue, files);
     lock.lock.reset();

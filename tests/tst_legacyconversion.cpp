@@ -209,13 +209,13 @@ public:
     {
         return fails(u"syncFolder"_s, [&] { return SystemCatalogueFiles::syncFolder(path); });
     }
-    LockAttempt lockForConversion(const QString& target) override
+    LockAttempt lockForWriting(const QString& target) override
     {
         if (step == u"lock held"_s)
             return {LockAttempt::Kind::HeldElsewhere, nullptr, {}};
         if (step == u"lock failed"_s)
             return {LockAttempt::Kind::Failed, nullptr, failure};
-        return SystemCatalogueFiles::lockForConversion(target);
+        return SystemCatalogueFiles::lockForWriting(target);
     }
 
 private:
@@ -971,7 +971,7 @@ void TestLegacyConversion::everySwapStepMayFail()
     Progress progress;
     LockAttempt other;
     if (step == u"real lock"_s)
-        other = SystemCatalogueFiles().lockForConversion(catalogue);
+        other = SystemCatalogueFiles().lockForWriting(catalogue);
     intake::ConversionOffer(catalogue, u"Ondiva"_s, messages, reader, files, progress).run();
     other.lock.reset();
 

@@ -93,7 +93,7 @@ int bring(const QString& source, const QString& catalogue)
     const auto files = systemCatalogueFiles();
     CatalogueBringIn bringIn(catalogue, source, *files, DemoCatalogue{kDemoCatalogueSize, QByteArray(kDemoCatalogueSha256)});
     BringOutcome outcome;
-    LockAttempt lock = files->lockForConversion(catalogue);
+    LockAttempt lock = files->lockForWriting(catalogue);
     switch (lock.kind) {
     case LockAttempt::Kind::Acquired: {
         LegacyConversion::tidy(catalogue, *files);

@@ -26,7 +26,7 @@ ConversionOffer::ConversionOffer(QString cataloguePath, QString title, MessageBo
     , m_progress(progress)
 {}
 
-void ConversionOffer::run() { run(m_files.lockForConversion(m_path)); }
+void ConversionOffer::run() { run(m_files.lockForWriting(m_path)); }
 
 void ConversionOffer::run(LockAttempt lock)
 {

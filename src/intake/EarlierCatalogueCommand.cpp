@@ -62,7 +62,7 @@ void EarlierCatalogueCommand::run()
     BringOutcome outcome;
     m_services.progress.setWording(copyWording());
     m_services.progress.runWhileShown([&] {
-        lock = files.lockForConversion(m_path);
+        lock = files.lockForWriting(m_path);
         switch (lock.kind) {
         case LockAttempt::Kind::Acquired:
             LegacyConversion::tidy(m_path, files);

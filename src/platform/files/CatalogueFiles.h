@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ondiva {
 
@@ -47,6 +48,26 @@ struct LockAttempt {
     FileStatus status;                   // when Failed
 };
 
+// Which file a name leads to, with its size and time of last change, as the
+// system tells without reading it. Two looks that agree saw the same file,
+// unchanged as far as the system can tell.
+struct FileIdentity {
+    quint64 volume = 0;
+    quint64 index = 0; // the inode, or Windows' file index
+    qint64 size = -1;
+    qint64 modified = 0; // in the system's own units
+    quint32 links = 0;
+
+    bool sameFileAs(const FileIdentity& other) const { return volume == other.volume && index == other.index; }
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The locks SQLite itself takes on a database file, as other programs (the
+// sqlite3 shell, an earlier version of this one) see them. Read holds off
+// every writer from changing the file, as a reader's does; Write holds off
+// every other writer from starting a transaction, while readers go on.
+enum class DatabaseLockMode { Read, Write };
+
 // Told how many bytes of how many a copy has written; false stops it.
 using CopyProgress = std::function<bool(qint64 done, qint64 total)>;
 
@@ -82,10 +103,20 @@ public:
     // without a file being made there where it can (on POSIX from the permission
     // bits, so that a folder marked read-only stays so even for the administrator).
     virtual bool folderWritable(const QString& target) = 0;
-    // The lock that lets one process at a time convert target, tidy what a
-    // conversion left beside it, or work on those files. A lock whose process
-    // has died is taken over.
-    virtual LockAttempt lockForConversion(const QString& target) = 0;
+    // The lock that lets one process at a time write the catalogue target:
+    // update it, convert it, replace it, tidy what a replacement left beside it.
+    // A lock whose process has died is taken over.
+    virtual LockAttempt lockForWriting(const QString& target) = 0;
+    // Takes SQLite's own lock on the database file at path, from a handle of
+    // its own that leaves the file free to be read, renamed and given further
+    // names meanwhile (nothing this process does to the file lets it go).
+    // HeldElsewhere when another program's lock is in the way.
+    virtual LockAttempt lockDatabase(const QString& path, DatabaseLockMode mode) = 0;
+    // Which file path is now; nothing when there is none or the system cannot say.
+    virtual std::optional<FileIdentity> identity(const QString& path) = 0;
+    // Gives path the permissions model has (on POSIX its mode bits; on Windows
+    // a new file takes its folder's, and there is nothing to do).
+    virtual FileStatus copyPermissions(const QString& model, const QString& path) = 0;
 };
 
 } // namespace ondiva

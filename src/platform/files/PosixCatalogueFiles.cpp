@@ -2,6 +2,7 @@
 
 #include "platform/files/MarkedWritable.h"
 #include "platform/files/PortableCatalogueFiles.h"
+#include "platform/files/SqliteLockBytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -298,7 +299,7 @@ private:
 
 } // namespace
 
-LockAttempt SystemCatalogueFiles::lockForConversion(const QString& target)
+LockAttempt SystemCatalogueFiles::lockForWriting(const QString& target)
 {
     const QByteArray path = native(target + u".lock"_s);
     LockAttempt attempt;
@@ -330,6 +331,100 @@ LockAttempt SystemCatalogueFiles::lockForConversion(const QString& target)
     }
     attempt.status = fromErrno(EAGAIN);
     return attempt;
+}
+
+namespace {
+
+// A lock on a range of a file's bytes that belongs to the open file itself (an
+// open file description lock), not to the process: closing another descriptor
+// of the same file, as any read of it does, never lets it go, as it would a
+// process's lock. SQLite's own locks are the process's kind, and the kernel
+// sets each kind against the other.
+bool lockRange(int fd, short type, off_t start, off_t length)
+{
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = start;
+    range.l_len = length;
+    while (::fcntl(fd, F_OFD_SETLK, &range) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+// Held while the descriptor is open.
+class RangeLock : public CatalogueLock {
+public:
+    explicit RangeLock(int fd)
+        : m_fd(fd)
+    {}
+
+private:
+    Fd m_fd;
+};
+
+} // namespace
+
+LockAttempt SystemCatalogueFiles::lockDatabase(const QString& path, DatabaseLockMode mode)
+{
+    using namespace sqlitelock;
+    LockAttempt attempt;
+    const bool write = mode == DatabaseLockMode::Write;
+    const int handle = ::open(native(path).constData(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (handle < 0) {
+        attempt.status = fromErrno(errno);
+        return attempt;
+    }
+    auto lock = std::make_unique<RangeLock>(handle);
+    const auto busy = [&] {
+        const int error = errno;
+        if (error == EAGAIN || error == EACCES) {
+            attempt.kind = LockAttempt::Kind::HeldElsewhere;
+        } else {
+            attempt.status = fromErrno(error);
+        }
+        return std::move(attempt);
+    };
+    if (write) {
+        // SQLite's RESERVED lock: one writer at a time, readers go on.
+        if (!lockRange(handle, F_WRLCK, kReservedByte, 1))
+            return busy();
+    } else {
+        // SQLite's SHARED lock, taken its way: through the pending byte, so that
+        // a writer waiting to commit goes first.
+        if (!lockRange(handle, F_RDLCK, kPendingByte, 1))
+            return busy();
+        const bool shared = lockRange(handle, F_RDLCK, kSharedFirst, kSharedSize);
+        const int error = errno;
+        lockRange(handle, F_UNLCK, kPendingByte, 1);
+        errno = error;
+        if (!shared)
+            return busy();
+    }
+    attempt.kind = LockAttempt::Kind::Acquired;
+    attempt.lock = std::move(lock);
+    return attempt;
+}
+
+std::optional<FileIdentity> SystemCatalogueFiles::identity(const QString& path)
+{
+    struct stat info {};
+    if (::stat(native(path).constData(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                        qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec, quint32(info.st_nlink)};
+}
+
+FileStatus SystemCatalogueFiles::copyPermissions(const QString& model, const QString& path)
+{
+    struct stat info {};
+    if (::stat(native(model).constData(), &info) != 0)
+        return fromErrno(errno);
+    if (::chmod(native(path).constData(), info.st_mode & 07777) != 0)
+        return fromErrno(errno);
+    return {};
 }
 
 std::unique_ptr<CatalogueFiles> systemCatalogueFiles() { return std::make_unique<SystemCatalogueFiles>(); }

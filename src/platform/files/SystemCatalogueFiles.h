@@ -32,7 +32,10 @@ public:
     bool sameFile(const QString& a, const QString& b) override;
     QStringList filesBeside(const QString& target, const QString& tag) override;
     bool folderWritable(const QString& target) override;
-    LockAttempt lockForConversion(const QString& target) override;
+    LockAttempt lockForWriting(const QString& target) override;
+    LockAttempt lockDatabase(const QString& path, DatabaseLockMode mode) override;
+    std::optional<FileIdentity> identity(const QString& path) override;
+    FileStatus copyPermissions(const QString& model, const QString& path) override;
 };
 
 std::unique_ptr<CatalogueFiles> systemCatalogueFiles();

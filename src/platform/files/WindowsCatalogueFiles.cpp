@@ -1,6 +1,7 @@
 #include "SystemCatalogueFiles.h"
 
 #include "platform/files/PortableCatalogueFiles.h"
+#include "platform/files/SqliteLockBytes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -380,7 +382,8 @@ FileStatus SystemCatalogueFiles::rename(const QString& source, const QString& ta
     // the move is tried again for a while before the file is reported in use
     // (rather than the permissions blamed).
     return whileGlancedAt([&](bool lastTry) -> std::optional<FileStatus> {
-        // MOVEFILE_WRITE_THROUGH: the call returns once the new name is on the disk.
+        // MOVEFILE_WRITE_THROUGH only waits for a move that copies between
+        // volumes: the new name is made durable by the folder's sync after it.
         if (MoveFileExW(wide(source).c_str(), wide(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
             return FileStatus{};
         const DWORD error = GetLastError();
@@ -397,21 +400,22 @@ FileStatus SystemCatalogueFiles::rename(const QString& source, const QString& ta
 
 FileStatus SystemCatalogueFiles::syncFolder(const QString& path)
 {
+    // NTFS keeps the names a folder holds in its journal, which a flush of any
+    // file of the volume writes out up to that moment: the folder itself is
+    // flushed where the system allows it, and otherwise the file named, so that
+    // its new name is on the disk. A flush the system refuses is reported, and
+    // the swap then said to be unconfirmed, as on POSIX.
     const QString folder = QFileInfo(path).absolutePath();
     const Handle handle = openExisting(folder, GENERIC_READ | GENERIC_WRITE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS);
-    if (!handle.valid()) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            return fromError(error);
-        // Not every file system lets a folder be opened for writing. There is no
-        // other folder flush on Windows; NTFS journals its names, and the swap's
-        // rename was already written through.
-        return {};
-    }
-    // NTFS flushes a folder's entries this way; FAT and network shares refuse it,
-    // for the same reasons as above that is no failure.
-    FlushFileBuffers(handle.get());
-    return {};
+    if (handle.valid())
+        return FlushFileBuffers(handle.get()) ? FileStatus{} : lastError();
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return fromError(error);
+    const Handle file = openExisting(path, GENERIC_WRITE);
+    if (!file.valid())
+        return fromError(error);
+    return FlushFileBuffers(file.get()) ? FileStatus{} : lastError();
 }
 
 bool SystemCatalogueFiles::remove(const QString& path) { return DeleteFileW(wide(path).c_str()); }
@@ -491,7 +495,7 @@ bool deletePending(const std::wstring& path)
 
 } // namespace
 
-LockAttempt SystemCatalogueFiles::lockForConversion(const QString& target)
+LockAttempt SystemCatalogueFiles::lockForWriting(const QString& target)
 {
     // Another window holds the lock for as long as it converts or asks whether
     // to; a virus scanner or the search indexer that opens the new lock file
@@ -525,6 +529,99 @@ LockAttempt SystemCatalogueFiles::lockForConversion(const QString& target)
             attempt.status = heldOpenStatus(lockPath);
         return attempt;
     });
+}
+
+namespace {
+
+// A lock on a range of a file's bytes, taken on a handle of our own: Windows
+// ties such locks to the handle, so nothing else this process does to the file
+// lets them go, and the handle lets others delete or replace the file.
+bool lockRange(HANDLE file, bool exclusive, std::int64_t start, DWORD length)
+{
+    OVERLAPPED at{};
+    at.Offset = DWORD(quint64(start) & 0xFFFFFFFFu);
+    at.OffsetHigh = DWORD(quint64(start) >> 32);
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    return LockFileEx(file, flags, 0, length, 0, &at);
+}
+
+void unlockRange(HANDLE file, std::int64_t start, DWORD length)
+{
+    OVERLAPPED at{};
+    at.Offset = DWORD(quint64(start) & 0xFFFFFFFFu);
+    at.OffsetHigh = DWORD(quint64(start) >> 32);
+    UnlockFileEx(file, 0, length, 0, &at);
+}
+
+// Held while the handle is open; closing it lets the locks go.
+class RangeLock : public CatalogueLock {
+public:
+    explicit RangeLock(HANDLE handle)
+        : m_handle(handle)
+    {}
+    HANDLE get() const { return m_handle.get(); }
+
+private:
+    Handle m_handle;
+};
+
+} // namespace
+
+LockAttempt SystemCatalogueFiles::lockDatabase(const QString& path, DatabaseLockMode mode)
+{
+    using namespace sqlitelock;
+    LockAttempt attempt;
+    const bool write = mode == DatabaseLockMode::Write;
+    HANDLE handle = CreateFileW(wide(path).c_str(), GENERIC_READ | (write ? GENERIC_WRITE : 0), kShareAll, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        attempt.status = lastError();
+        return attempt;
+    }
+    auto lock = std::make_unique<RangeLock>(handle);
+    const auto busy = [&](DWORD error) {
+        if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING || error == ERROR_SHARING_VIOLATION)
+            attempt.kind = LockAttempt::Kind::HeldElsewhere;
+        else
+            attempt.status = fromError(error);
+        return std::move(attempt);
+    };
+    if (write) {
+        // SQLite's RESERVED lock: one writer at a time, readers go on.
+        if (!lockRange(handle, true, kReservedByte, 1))
+            return busy(GetLastError());
+    } else {
+        // SQLite's SHARED lock, taken its way: through the pending byte, so that
+        // a writer waiting to commit goes first.
+        if (!lockRange(handle, false, kPendingByte, 1))
+            return busy(GetLastError());
+        const bool shared = lockRange(handle, false, kSharedFirst, DWORD(kSharedSize));
+        const DWORD error = GetLastError();
+        unlockRange(handle, kPendingByte, 1);
+        if (!shared)
+            return busy(error);
+    }
+    attempt.kind = LockAttempt::Kind::Acquired;
+    attempt.lock = std::move(lock);
+    return attempt;
+}
+
+std::optional<FileIdentity> SystemCatalogueFiles::identity(const QString& path)
+{
+    const Handle file = openExisting(path, FILE_READ_ATTRIBUTES, kShareAll, FILE_FLAG_BACKUP_SEMANTICS);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file.valid() || !GetFileInformationByHandle(file.get(), &info))
+        return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber, (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                        qint64((quint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow),
+                        qint64((quint64(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime),
+                        quint32(info.nNumberOfLinks)};
+}
+
+FileStatus SystemCatalogueFiles::copyPermissions(const QString&, const QString&)
+{
+    // A new file takes the access rights of its folder, as the one it replaces did.
+    return {};
 }
 
 std::unique_ptr<CatalogueFiles> systemCatalogueFiles() { return std::make_unique<SystemCatalogueFiles>(); }

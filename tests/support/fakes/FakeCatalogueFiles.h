@@ -34,7 +34,16 @@ public:
         return m_system->filesBeside(target, tag);
     }
     bool folderWritable(const QString& target) override { return writableFolder && m_system->folderWritable(target); }
-    LockAttempt lockForConversion(const QString& target) override { return m_system->lockForConversion(target); }
+    LockAttempt lockForWriting(const QString& target) override { return m_system->lockForWriting(target); }
+    LockAttempt lockDatabase(const QString& path, DatabaseLockMode mode) override
+    {
+        return m_system->lockDatabase(path, mode);
+    }
+    std::optional<FileIdentity> identity(const QString& path) override { return m_system->identity(path); }
+    FileStatus copyPermissions(const QString& model, const QString& path) override
+    {
+        return m_system->copyPermissions(model, path);
+    }
 
 private:
     std::unique_ptr<CatalogueFiles> m_system = systemCatalogueFiles();
