@@ -5,6 +5,7 @@
 #include "AccessWriter.h"
 #include "CatalogueGenerator.h"
 #include "TestCatalogue.h"
+#include "intake/IntakeLock.h"
 #include "intake/CatalogueBringIn.h"
 #include "catalogue/CatalogueConnection.h"
 #include "intake/LegacyConversion.h"
@@ -236,7 +237,7 @@ void TestCrashConsistency::killedConversionLeavesOriginalOrComplete()
         // kill left: an unfinished catalogue, a second name of the original.
         LockAttempt lock = lockAfterKill(files, catalogue);
         QCOMPARE(lock.kind, LockAttempt::Kind::Acquired);
-        intake::LegacyConversion::tidy(catalogue, files);
+        intake::tidyLeftovers(catalogue, files, *lock.lock);
         lock.lock.reset();
         const QStringList left = QDir(work).entryList(QDir::Files | QDir::Hidden);
         QCOMPARE(left, converted ? QStringList({QStringLiteral("qx-originale-access.mdb"), QStringLiteral("qx.mdb")})
@@ -289,7 +290,7 @@ void TestCrashConsistency::killedBringingInLeavesPreviousOrComplete()
         ++(brought ? sawBrought : sawPrevious);
         LockAttempt lock = lockAfterKill(files, catalogue);
         QCOMPARE(lock.kind, LockAttempt::Kind::Acquired);
-        intake::CatalogueBringIn::tidy(catalogue, files);
+        intake::tidyLeftovers(catalogue, files, *lock.lock);
         lock.lock.reset();
         QCOMPARE(QDir(work).entryList(QDir::Files | QDir::Hidden),
                  brought ? QStringList({QStringLiteral("qx-precedente.mdb"), QStringLiteral("qx.mdb")})

@@ -4,6 +4,7 @@
 // tells what is on disk.
 
 #include "CatalogueGenerator.h"
+#include "intake/IntakeLock.h"
 #include "intake/CatalogueBringIn.h"
 #include "catalogue/CatalogueConnection.h"
 #include "intake/LegacyConversion.h"
@@ -160,7 +161,7 @@ void TestFaultInjection::checkTruth(const QString& notice, const QString& expect
     SystemCatalogueFiles files;
     LockAttempt lock = files.lockForWriting(m_catalogue);
     QCOMPARE(lock.kind, LockAttempt::Kind::Acquired);
-    intake::LegacyConversion::tidy(m_catalogue, files);
+    intake::tidyLeftovers(m_catalogue, files, *lock.lock);
     lock.lock.reset();
     const QStringList left = filesIn(folder);
     QCOMPARE(left, now == m_original ? QStringList(u"qx.mdb"_s) : QStringList({keptAs, u"qx.mdb"_s}));
@@ -381,7 +382,7 @@ void TestFaultInjection::bringWithFailingSystemCalls()
     SystemCatalogueFiles files;
     LockAttempt lock = files.lockForWriting(m_catalogue);
     QCOMPARE(lock.kind, LockAttempt::Kind::Acquired);
-    intake::CatalogueBringIn::tidy(m_catalogue, files);
+    intake::tidyLeftovers(m_catalogue, files, *lock.lock);
     lock.lock.reset();
     QCOMPARE(filesIn(folder), now == before ? QStringList(u"qx.mdb"_s) : QStringList({keptAs, u"qx.mdb"_s}));
 }

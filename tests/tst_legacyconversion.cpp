@@ -6,6 +6,7 @@
 #include "RunCommands.h"
 #include "TestCatalogue.h"
 #include "catalogue/CatalogueConnection.h"
+#include "intake/IntakeLock.h"
 #include "intake/ConversionOffer.h"
 #include "intake/LegacyConversion.h"
 #include "fakes/FakeControls.h"
@@ -833,7 +834,10 @@ void TestLegacyConversion::leftoversOfAKillAreTidied()
     QVERIFY(QFile::copy(catalogue, dir.filePath(u"qx-originale-access-2.mdb"_s)));
 
     SystemCatalogueFiles files;
-    intake::LegacyConversion::tidy(catalogue, files);
+    LockAttempt lock = files.lockForWriting(catalogue);
+    QCOMPARE(lock.kind, LockAttempt::Kind::Acquired);
+    intake::tidyLeftovers(catalogue, files, *lock.lock);
+    lock.lock.reset();
     QCOMPARE(filesIn(dir.path()), QStringList({u"qx-originale-access-2.mdb"_s, u"qx.mdb"_s}));
 }
 

@@ -20,7 +20,7 @@
 
 #include "DemoCatalogueDigest.h"
 #include "intake/CatalogueBringIn.h"
-#include "intake/LegacyConversion.h"
+#include "intake/IntakeLock.h"
 #include "platform/files/SystemCatalogueFiles.h"
 
 #include <QCoreApplication>
@@ -30,7 +30,6 @@
 
 using namespace Qt::Literals::StringLiterals;
 using namespace ondiva;
-using namespace ondiva::catalogue;
 using namespace ondiva::intake;
 
 namespace {
@@ -93,11 +92,9 @@ int bring(const QString& source, const QString& catalogue)
     const auto files = systemCatalogueFiles();
     CatalogueBringIn bringIn(catalogue, source, *files, DemoCatalogue{kDemoCatalogueSize, QByteArray(kDemoCatalogueSha256)});
     BringOutcome outcome;
-    LockAttempt lock = files->lockForWriting(catalogue);
+    LockAttempt lock = lockAndTidy(catalogue, *files);
     switch (lock.kind) {
     case LockAttempt::Kind::Acquired: {
-        LegacyConversion::tidy(catalogue, *files);
-        CatalogueBringIn::tidy(catalogue, *files);
         Unseen progress;
         outcome = bringIn.run(progress, CatalogueBringIn::Over::NoneOrDemo);
         break;

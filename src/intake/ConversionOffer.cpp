@@ -1,6 +1,6 @@
 #include "ConversionOffer.h"
 
-#include "CatalogueBringIn.h"
+#include "IntakeLock.h"
 #include "LegacyConversion.h"
 #include "catalogue/LegacyFormat.h"
 #include "platform/controls/ConversionProgress.h"
@@ -26,7 +26,7 @@ ConversionOffer::ConversionOffer(QString cataloguePath, QString title, MessageBo
     , m_progress(progress)
 {}
 
-void ConversionOffer::run() { run(m_files.lockForWriting(m_path)); }
+void ConversionOffer::run() { run(lockAndTidy(m_path, m_files)); }
 
 void ConversionOffer::run(LockAttempt lock)
 {
@@ -37,8 +37,6 @@ void ConversionOffer::run(LockAttempt lock)
 
     switch (lock.kind) {
     case LockAttempt::Kind::Acquired:
-        LegacyConversion::tidy(m_path, m_files);
-        CatalogueBringIn::tidy(m_path, m_files);
         break;
     case LockAttempt::Kind::HeldElsewhere:
         // Another window is converting, or tidying: its files are not ours to touch.

@@ -1,6 +1,7 @@
 #include "EarlierCatalogueCommand.h"
 
 #include "ConversionOffer.h"
+#include "IntakeLock.h"
 #include "LegacyConversion.h"
 #include "catalogue/LegacyFormat.h"
 #include "platform/controls/FileDialog.h"
@@ -62,11 +63,9 @@ void EarlierCatalogueCommand::run()
     BringOutcome outcome;
     m_services.progress.setWording(copyWording());
     m_services.progress.runWhileShown([&] {
-        lock = files.lockForWriting(m_path);
+        lock = lockAndTidy(m_path, files);
         switch (lock.kind) {
         case LockAttempt::Kind::Acquired:
-            LegacyConversion::tidy(m_path, files);
-            CatalogueBringIn::tidy(m_path, files);
             outcome = bring.run(m_services.progress);
             break;
         case LockAttempt::Kind::HeldElsewhere:
