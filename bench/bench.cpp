@@ -113,7 +113,8 @@ void benchEngine(Report& report, const QString& catalogue, std::size_t rows, int
         {&kWindowsPane, 1, u"suono"_s},      {&kArticlesPane, 2, u"299"_s},   {&kArticlesPane, 2, u"1"_s},
     };
     Messages messages;
-    search::PaneSearch search(catalogue, messages, u"bench"_s);
+    const auto files = systemCatalogueFiles();
+    search::PaneSearch search(catalogue, *files, messages, u"bench"_s);
     for (const Query& query : queries) {
         if (!only.isEmpty() && query.term != only)
             continue;
@@ -202,7 +203,7 @@ void benchListMemory(Report& report, const QString& catalogue, std::size_t rows)
     Box box;
     std::array<Option, 3> options;
     Caption caption;
-    search::PaneSearch(catalogue, messages, u"bench"_s)
+    search::PaneSearch(catalogue, *systemCatalogueFiles(), messages, u"bench"_s)
         .run(search::kArticlesPane, {box, {&options[0], &options[1], &options[2]}, counting, caption});
 
     // One search that finds nothing first, so what the window sets up once is not counted.
@@ -253,7 +254,7 @@ void benchSort(Report& report, const QString& catalogue, std::size_t rows, int r
         }
     } list;
     list.model = &model;
-    search::PaneSearch(catalogue, messages, u"bench"_s)
+    search::PaneSearch(catalogue, *systemCatalogueFiles(), messages, u"bench"_s)
         .run(search::kArticlesPane, {box, {&options[0], &options[1], &options[2]}, list, caption});
     for (int column : {0, 2}) {
         std::vector<QString> cells;

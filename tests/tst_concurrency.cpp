@@ -8,6 +8,7 @@
 #include "catalogue/CatalogueConnection.h"
 #include "fakes/FakeControls.h"
 #include "platform/controls/QtInputFile.h"
+#include "platform/files/SystemCatalogueFiles.h"
 #include "search/PaneSearch.h"
 #include "update/UpdateImport.h"
 
@@ -75,7 +76,7 @@ struct Searcher {
     void run(const QString& catalogue)
     {
         messages.shown.clear();
-        search::PaneSearch(catalogue, messages, u"t"_s)
+        search::PaneSearch(catalogue, *systemCatalogueFiles(), messages, u"t"_s)
             .run(search::kArticlesPane, {box, {&option, nullptr, nullptr}, list, count});
     }
 };

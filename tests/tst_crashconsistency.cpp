@@ -166,7 +166,10 @@ void TestCrashConsistency::killedImportLeavesNoneOrAll()
             ++sawAll;
         else
             QFAIL(qPrintable(QStringLiteral("kill %1 left a half-applied update").arg(kill)));
-        // The recovery left nothing beside the catalogue.
+        // The recovery left nothing beside the catalogue, once the next writer has
+        // taken over the killed one's write lock and let it go.
+        SystemCatalogueFiles files;
+        lockAfterKill(files, catalogue).lock.reset();
         QCOMPARE(QDir(QFileInfo(catalogue).path()).entryList(QDir::Files).join(u','), QStringLiteral("qx.mdb"));
     };
     killAtRandomMoments(killCount(), QStringLiteral(ONDIVA_IMPORT_CHILD), {catalogue, update}, fresh, writing, check);

@@ -10,8 +10,13 @@
 #include "fakes/FakeControls.h"
 #include "platform/reader/AccessChildReader.h"
 #include "platform/controls/ConversionProgress.h"
+#include "platform/controls/QtInputFile.h"
+#include "update/UpdateImport.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,15 +54,40 @@ std::map<QString, QByteArray> folderState(const QString& dir)
 }
 
 // Runs the work on the caller's thread; stops it once `stopAt` bytes are reported.
+// `beforeWork` acts between the confirmation and the work, `duringCopy` once the
+// copy has begun: as another window or program would.
 struct Progress : ConversionProgress {
     qint64 stopAt = -1;
-    void runWhileShown(const std::function<void()>& work) override { work(); }
+    std::function<void()> beforeWork;
+    std::function<void()> duringCopy;
+    void runWhileShown(const std::function<void()>& work) override
+    {
+        if (beforeWork)
+            std::exchange(beforeWork, {})();
+        work();
+    }
     void start(qint64) override {}
-    bool advance(qint64 done) override { return stopAt < 0 || done < stopAt; }
+    bool advance(qint64 done) override
+    {
+        if (done > 0 && duringCopy)
+            std::exchange(duringCopy, {})();
+        return stopAt < 0 || done < stopAt;
+    }
 };
 
-const QString kAccess97 = QStringLiteral(ONDIVA_SOURCE_DIR "/tests/data/access/testIndexCodesV1997.mdb");
-const QString kAccess2000 = QStringLiteral(ONDIVA_SOURCE_DIR "/tests/data/access/testUnicodeCompV2003.mdb");
+// Access catalogues with the five tables, and an Access file that is no catalogue.
+const QString kAccess97 = QStringLiteral(ONDIVA_ACCESS_CATALOGUES "/jet3.mdb");
+const QString kAccess2000 = QStringLiteral(ONDIVA_ACCESS_CATALOGUES "/jet4.mdb");
+const QString kOtherAccess = QStringLiteral(ONDIVA_SOURCE_DIR "/tests/data/access/testUnicodeCompV2003.mdb");
+
+qint64 articles(const QString& catalogue)
+{
+    sqlite::Database db;
+    if (db.open(catalogue, false) != SQLITE_OK)
+        return -1;
+    sqlite::Statement count = db.prepare("select count(*) from ARTICOLI");
+    return count.step() == SQLITE_ROW ? QByteArrayView(count.text(0)).toLongLong() : -1;
+}
 
 } // namespace
 
@@ -72,10 +102,12 @@ private slots:
     void brought();
     void declinedOrCancelled_data();
     void declinedOrCancelled();
+    void writersHeldOff_data();
+    void writersHeldOff();
 
 private:
     // The command as the window runs it, on the catalogue in m_program.
-    void runCommand(const QString& chosen, QList<int> answers, qint64 stopAt = -1);
+    void runCommand(const QString& chosen, QList<int> answers, qint64 stopAt = -1, Progress progress = {});
     QString sourceFolder() const { return m_dir.filePath(u"Documenti/vecchio Ondiva di Niccolò"_s); }
 
     QTemporaryDir m_dir;
@@ -102,10 +134,9 @@ void TestEarlierCatalogue::init()
     m_dialog = {};
 }
 
-void TestEarlierCatalogue::runCommand(const QString& chosen, QList<int> answers, qint64 stopAt)
+void TestEarlierCatalogue::runCommand(const QString& chosen, QList<int> answers, qint64 stopAt, Progress progress)
 {
     fakes::FakeCatalogueFiles files;
-    Progress progress;
     progress.stopAt = stopAt;
     AccessChildReader reader(QStringLiteral(ONDIVA_ACCESS_READER));
     m_dialog.chosen = chosen;
@@ -113,7 +144,7 @@ void TestEarlierCatalogue::runCommand(const QString& chosen, QList<int> answers,
     EarlierCatalogueCommand(m_catalogue, DemoCatalogue::of(QStringLiteral(ONDIVA_DEMO_CATALOGUE)), u"Ondiva"_s,
                             {m_dialog, m_messages, progress, files, reader})
         .run();
-    QCOMPARE(m_dialog.filter, u"Catalogo (qx.mdb);;File di Access (*.mdb);;Tutti i file (*)"_s);
+    QCOMPARE(m_dialog.filter, u"Cataloghi (*.mdb *.accdb);;Tutti i file (*)"_s);
 }
 
 void TestEarlierCatalogue::refused_data()
@@ -129,8 +160,12 @@ void TestEarlierCatalogue::refused_data()
         << u"lettera.mdb"_s << QByteArray("Caro Niccolò,\r\nti mando il catalogo.\r\n")
         << u"non è né un file di Microsoft Access né un catalogo di questo programma"_s;
     QTest::newRow("Access 2007") << u"qx.accdb"_s << ace << u"salvarlo nel formato di Access 2002-2003"_s;
+    QTest::newRow("Access file without the tables") << u"indirizzi.mdb"_s << QByteArray("other access")
+                                                    << u"manca la tabella ARTICOLI"_s;
     QTest::newRow("SQLite without the tables") << u"altro.mdb"_s << QByteArray("tables") << u"manca la tabella"_s;
     QTest::newRow("damaged catalogue") << u"qx.mdb"_s << QByteArray("damaged") << u"danneggiato"_s;
+    // Its list of tables is sound: only the whole check of the copy finds the damage.
+    QTest::newRow("damaged past its list of tables") << u"qx.mdb"_s << QByteArray("damaged late") << u"danneggiato"_s;
     QTest::newRow("unfinished update beside it") << u"qx.mdb"_s << QByteArray("journal") << u"si è interrotto"_s;
     QTest::newRow("the catalogue in use") << u"../../programma/qx.mdb"_s << QByteArray("current")
                                           << u"è il catalogo già in uso"_s;
@@ -148,6 +183,14 @@ void TestEarlierCatalogue::refused()
         write(source, {});
         QCOMPARE(db.open(source, true), SQLITE_OK);
         QCOMPARE(db.exec("create table APPUNTI (TESTO text)"), SQLITE_OK);
+    } else if (bytes == "other access") {
+        QVERIFY(QFile::copy(kOtherAccess, source));
+    } else if (bytes == "damaged late") {
+        QVERIFY(QFile::copy(QStringLiteral(ONDIVA_DEMO_CATALOGUE), source));
+        QVERIFY(QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QByteArray copy = contents(source);
+        copy.replace(copy.size() - 2048, 2048, QByteArray(2048, '\xff')); // the last page, rows of a table
+        write(source, copy);
     } else if (bytes == "damaged" || bytes == "journal") {
         QByteArray copy = contents(m_catalogue);
         if (bytes == "damaged")
@@ -161,11 +204,12 @@ void TestEarlierCatalogue::refused()
     const auto programBefore = folderState(m_program);
     const auto sourcesBefore = folderState(sourceFolder());
 
-    runCommand(source, {});
+    const bool copied = bytes == "damaged late"; // refused only once copied, after the confirmation
+    runCommand(source, copied ? QList<int>{MessageBox::AnswerYes} : QList<int>{});
 
-    QCOMPARE(m_messages.shown.size(), 1);
-    QVERIFY2(m_messages.shown[0].text.contains(said), qPrintable(m_messages.shown[0].text));
-    QVERIFY(m_messages.shown[0].text.contains(u"Il catalogo in uso non è stato modificato."_s) || bytes == "current");
+    QCOMPARE(m_messages.shown.size(), copied ? 2 : 1);
+    QVERIFY2(m_messages.shown.last().text.contains(said), qPrintable(m_messages.shown.last().text));
+    QVERIFY(m_messages.shown.last().text.contains(u"Il catalogo in uso non è stato modificato."_s) || bytes == "current");
     QVERIFY(folderState(m_program) == programBefore);
     QVERIFY(folderState(sourceFolder()) == sourcesBefore);
 }
@@ -216,23 +260,24 @@ void TestEarlierCatalogue::brought()
     }
     const auto before = folderState(m_program);
 
-    // Sì to the confirmation; to the question about converting an Access file, No.
-    runCommand(chosen, {MessageBox::AnswerYes, MessageBox::AnswerNo});
+    runCommand(chosen, {MessageBox::AnswerYes});
 
     QVERIFY(!m_messages.shown.isEmpty());
     QVERIFY2(m_messages.shown[0].text.contains(confirmation), qPrintable(m_messages.shown[0].text));
     QCOMPARE(m_messages.shown[0].style, MessageBox::YesNo | MessageBox::IconQuestion | MessageBox::DefaultButton2);
     QCOMPARE(m_messages.shown.size(), 2);
-    if (source == u"catalogue"_s)
-        QVERIFY2(m_messages.shown[1].text.contains(u"è ora il catalogo in uso"_s), qPrintable(m_messages.shown[1].text));
-    else // an Access file goes straight on to the question asked at start-up
-        QVERIFY2(m_messages.shown[1].text.contains(u"Convertirlo ora nel nuovo formato?"_s),
-                 qPrintable(m_messages.shown[1].text));
+    QVERIFY2(m_messages.shown[1].text.contains(u"è ora il catalogo in uso"_s), qPrintable(m_messages.shown[1].text));
 
-    QCOMPARE(contents(m_catalogue), sourceBytes);
     QCOMPARE(contents(chosen), sourceBytes);
     auto expected = before;
-    expected[u"qx.mdb"_s] = sourceBytes;
+    if (source == u"catalogue"_s) {
+        QCOMPARE(contents(m_catalogue), sourceBytes);
+    } else {
+        // An Access file arrives converted, every row with it; it never has the name as it is.
+        QVERIFY2(m_messages.shown[1].text.contains(u"convertito nel nuovo formato"_s), qPrintable(m_messages.shown[1].text));
+        QCOMPARE(articles(m_catalogue), articles(QStringLiteral(ONDIVA_DEMO_CATALOGUE)));
+    }
+    expected[u"qx.mdb"_s] = contents(m_catalogue);
     if (!kept.isEmpty())
         expected[kept] = before.at(u"qx.mdb"_s);
     QVERIFY(folderState(m_program) == expected);
@@ -276,6 +321,100 @@ void TestEarlierCatalogue::declinedOrCancelled()
     }
     QVERIFY(folderState(m_program) == before);
     QCOMPARE(contents(chosen), contents(kAccess2000));
+}
+
+// Whatever else writes meanwhile, nothing is lost and every notice is true: a
+// second window, a program that does not know the program's lock (SQLite's own
+// locks hold it off), a catalogue that changed after the user confirmed.
+void TestEarlierCatalogue::writersHeldOff_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<bool>("brought");
+    QTest::addColumn<QString>("said"); // by the command's last notice
+
+    QTest::newRow("an update from another window, during the copy")
+        << u"update"_s << true << u"è ora il catalogo in uso"_s;
+    QTest::newRow("a program writing the catalogue in use, during the copy")
+        << u"catalogue"_s << true << u"è ora il catalogo in uso"_s;
+    QTest::newRow("a program writing the chosen file, during the copy")
+        << u"source"_s << true << u"è ora il catalogo in uso"_s;
+    QTest::newRow("an update committed after the confirmation")
+        << u"after confirmation"_s << false << u"è cambiato dopo la conferma"_s;
+    QTest::newRow("a transaction held open on the catalogue in use")
+        << u"held open"_s << false << u"in corso di modifica da parte di un altro programma"_s;
+}
+
+void TestEarlierCatalogue::writersHeldOff()
+{
+    QFETCH(QString, writer);
+    QFETCH(bool, brought);
+    QFETCH(QString, said);
+    const QString chosen = QDir(sourceFolder()).filePath(u"qx.mdb"_s);
+    testing::createCatalogue(chosen);
+    const QByteArray chosenBytes = contents(chosen);
+    const auto insert = [](const QString& catalogue, const char* sql) {
+        sqlite::Database db;
+        if (db.open(catalogue, true) != SQLITE_OK)
+            return SQLITE_CANTOPEN;
+        return db.exec(sql);
+    };
+    const char* row = "insert into ARTICOLI (ARTICOLO, AUTORE, ONDIVA) values ('Arrivato dopo', 'Altro', '61')";
+
+    Progress progress;
+    QString otherWindowSaid;
+    int writeResult = SQLITE_OK;
+    QProcess shell;
+    const auto endShell = qScopeGuard([&] {
+        shell.closeWriteChannel();
+        shell.waitForFinished(5000);
+    });
+    if (writer == u"update"_s) {
+        progress.duringCopy = [&] {
+            fakes::FakeCatalogueFiles files;
+            FakeFileDialog dialog;
+            dialog.chosen = QStringLiteral(ONDIVA_SOURCE_DIR "/examples/aggiornamento-n61.txt");
+            FakeMessageBox messages;
+            messages.answers = {MessageBox::AnswerYes};
+            QtInputFile input;
+            update::UpdateImport(m_catalogue, files, dialog, messages, input).run();
+            otherWindowSaid = messages.shown.last().text;
+        };
+    } else if (writer == u"catalogue"_s || writer == u"source"_s) {
+        progress.duringCopy = [&] { writeResult = insert(writer == u"source"_s ? chosen : m_catalogue, row); };
+    } else if (writer == u"after confirmation"_s) {
+        progress.beforeWork = [&] { QCOMPARE(insert(m_catalogue, row), SQLITE_OK); };
+    } else {
+        // Another program (the sqlite3 shell) in the middle of a transaction, for the length of the command.
+        if (QStandardPaths::findExecutable(u"sqlite3"_s).isEmpty())
+            QFAIL("the sqlite3 shell is missing: the set-up installs it");
+        shell.start(u"sqlite3"_s, {m_catalogue});
+        QVERIFY(shell.waitForStarted());
+        shell.write("begin immediate;\nselect 'held';\n");
+        QByteArray output;
+        while (!output.contains("held") && shell.state() == QProcess::Running && shell.waitForReadyRead(5000))
+            output += shell.readAllStandardOutput();
+        QVERIFY(output.contains("held"));
+    }
+    const QByteArray previous = contents(m_catalogue);
+
+    runCommand(chosen, {MessageBox::AnswerYes}, -1, std::move(progress));
+
+    QVERIFY2(m_messages.shown.last().text.contains(said), qPrintable(m_messages.shown.last().text));
+    if (writer == u"update"_s)
+        QVERIFY2(otherWindowSaid.contains(u"sta scrivendo nel catalogo"_s), qPrintable(otherWindowSaid));
+    if (writer == u"catalogue"_s || writer == u"source"_s)
+        QCOMPARE(writeResult & 0xFF, SQLITE_BUSY);
+    const QString kept = QDir(m_program).filePath(u"qx-precedente.mdb"_s);
+    if (brought) {
+        QCOMPARE(contents(m_catalogue), chosenBytes);
+        QCOMPARE(contents(kept), previous); // "senza modifiche": as it was when it was confirmed
+    } else {
+        QVERIFY(!QFile::exists(kept));
+        QCOMPARE(QDir(m_program).entryList(QDir::Files | QDir::Hidden), QStringList(u"qx.mdb"_s));
+        if (writer == u"after confirmation"_s)
+            QCOMPARE(articles(m_catalogue), 2); // the row added after the confirmation is in the catalogue in use
+    }
+    QCOMPARE(contents(chosen), chosenBytes);
 }
 
 QTEST_GUILESS_MAIN(TestEarlierCatalogue)

@@ -4,6 +4,7 @@
 #include "LikeReference.h"
 #include "TestCatalogue.h"
 #include "fakes/FakeControls.h"
+#include "platform/files/SystemCatalogueFiles.h"
 #include "search/PaneSearch.h"
 
 #include <QTest>
@@ -91,7 +92,8 @@ void TestHostileSearch::searchReturnsExactlyTheLikeRows()
     }
 
     FakeMessageBox messages;
-    search::PaneSearch search(catalogue.path(), messages, QStringLiteral("t"));
+    const auto files = systemCatalogueFiles();
+    search::PaneSearch search(catalogue.path(), *files, messages, QStringLiteral("t"));
     FakeTextBox box;
     box.value = term;
     FakeOption option;

@@ -524,7 +524,7 @@ QStringList searchIn(const QString& catalogue, const search::PaneDefinition& pan
     options[size_t(option)].selected = true;
     fakes::FakeResultList list;
     fakes::FakeLabel count;
-    search::PaneSearch(catalogue, messages, u"t"_s)
+    search::PaneSearch(catalogue, *systemCatalogueFiles(), messages, u"t"_s)
         .run(pane, {box, {&options[0], &options[1], &options[2]}, list, count});
     return messages.shown.isEmpty() ? list.rows << count.caption : QStringList{messages.shown[0].text};
 }

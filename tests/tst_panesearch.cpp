@@ -2,6 +2,7 @@
 
 #include "TestCatalogue.h"
 #include "fakes/FakeControls.h"
+#include "platform/files/SystemCatalogueFiles.h"
 #include "search/PaneSearch.h"
 
 #include <QDir>
@@ -128,7 +129,8 @@ void TestPaneSearch::search()
     QFETCH(QStringList, rows);
 
     FakeMessageBox messages;
-    PaneSearch search(m_catalogue->path(), messages, kTitle);
+    const auto files = systemCatalogueFiles();
+    PaneSearch search(m_catalogue->path(), *files, messages, kTitle);
     Pane controls;
     controls.box.value = text;
     if (selected >= 0)
@@ -146,7 +148,8 @@ void TestPaneSearch::search()
 void TestPaneSearch::newSearchReplacesRows()
 {
     FakeMessageBox messages;
-    PaneSearch search(m_catalogue->path(), messages, kTitle);
+    const auto files = systemCatalogueFiles();
+    PaneSearch search(m_catalogue->path(), *files, messages, kTitle);
     Pane controls;
     controls.box.value = QStringLiteral("r");
     search.run(kArticlesPane, controls.view());
@@ -187,7 +190,8 @@ void TestPaneSearch::failureLeavesListEmpty()
         file.write(contents);
     }
     FakeMessageBox messages;
-    PaneSearch search(m_catalogue->path(), messages, kTitle);
+    const auto files = systemCatalogueFiles();
+    PaneSearch search(m_catalogue->path(), *files, messages, kTitle);
     Pane controls;
     controls.list.rows = {QStringLiteral("da una ricerca precedente")};
     controls.count.caption = QStringLiteral("1");

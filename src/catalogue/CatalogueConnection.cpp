@@ -182,7 +182,18 @@ Result<Connection> Connection::open(const QString& path, Access access)
     case Access::Read:
         break;
     }
-    return openExisting(path, nullptr);
+    return openExisting(path, Opening::ToRecover);
+}
+
+Result<Connection> Connection::openToRead(const QString& path, CatalogueFiles& files)
+{
+    const QFileInfo journal(path + u"-journal"_s);
+    if (journal.exists() && journal.size() > 0) {
+        const LockAttempt lock = files.lockForWriting(path);
+        if (lock.kind == LockAttempt::Kind::Acquired)
+            return openExisting(path, Opening::ToRecover); // played back before the lock goes
+    }
+    return openExisting(path, Opening::ToRead);
 }
 
 Result<Connection> Connection::inspect(const QString& path)
@@ -199,18 +210,19 @@ Result<Connection> Connection::inspect(const QString& path)
 
 Result<Connection> Connection::openForWriting(const QString& path, CatalogueFiles& files)
 {
-    return openExisting(path, &files);
+    return openExisting(path, Opening::ToWrite, &files);
 }
 
-Result<Connection> Connection::openExisting(const QString& path, CatalogueFiles* forWriting)
+Result<Connection> Connection::openExisting(const QString& path, Opening opening, CatalogueFiles* files)
 {
+    CatalogueFiles* forWriting = opening == Opening::ToWrite ? files : nullptr;
     const QFileInfo info(path);
     if (!info.exists())
         return pointingToEarlierCatalogue({CatalogueError::Kind::Missing,
                                            u"Impossibile aprire il catalogo «%1»: il file non esiste."_s.arg(shown(path))});
     if (!info.isFile())
         return pointingToEarlierCatalogue(notCatalogue(path, u"non è un file"_s));
-    const bool writable = markedWritable(info);
+    const bool writable = opening != Opening::ToRead && markedWritable(info);
     if (forWriting) {
         if (!writable)
             return errorFor(SQLITE_READONLY, path);
@@ -223,8 +235,6 @@ Result<Connection> Connection::openExisting(const QString& path, CatalogueFiles*
                                   u"lettura."_s.arg(shown(path))};
     }
 
-    // A search opens the file for writing too when it may: only then can SQLite
-    // finish the recovery of an update that was interrupted.
     sqlite::Database db;
     const int rc = db.open(path, writable);
     if (rc != SQLITE_OK)
@@ -245,6 +255,13 @@ Result<Connection> Connection::openExisting(const QString& path, CatalogueFiles*
     }
     if (writable)
         connection.removeStaleJournal();
+    // In rollback mode a commit is only durable once the journal's deletion is:
+    // EXTRA syncs the folder after it, so that a notice of success never comes
+    // before a commit that would be undone by a power cut.
+    if (forWriting) {
+        if (const int pragmaRc = connection.m_db.exec("pragma synchronous = extra"); pragmaRc != SQLITE_OK)
+            return errorFor(pragmaRc, path, connection.m_db.errorMessage());
+    }
     return connection;
 }
 

@@ -79,6 +79,11 @@ public:
     // is a catalogue with every table and column the program uses; for Create,
     // that it is empty.
     static Result<Connection> open(const QString& path, Access access);
+    // Opens an existing catalogue to read it (a search). Read-only, unless an
+    // interrupted update left a journal beside it: playing that back writes the
+    // file, and is done under the catalogue's write lock when no other window
+    // holds it (otherwise SQLite refuses to read a file it cannot make whole).
+    static Result<Connection> openToRead(const QString& path, CatalogueFiles& files);
     // Opens an existing catalogue to change it: as for Read, once the file may be
     // written and `files` says that its folder may (SQLite writes its journal there).
     static Result<Connection> openForWriting(const QString& path, CatalogueFiles& files);
@@ -102,7 +107,8 @@ public:
 
 private:
     static Result<Connection> create(const QString& path);
-    static Result<Connection> openExisting(const QString& path, CatalogueFiles* forWriting);
+    enum class Opening { ToRead, ToRecover, ToWrite };
+    static Result<Connection> openExisting(const QString& path, Opening opening, CatalogueFiles* files = nullptr);
     static Result<Connection> inspect(const QString& path);
     Connection(sqlite::Database db, QString path)
         : m_db(std::move(db))

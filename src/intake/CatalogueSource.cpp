@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -90,6 +91,27 @@ SourceCheck checkSource(const QString& source, const QString& cataloguePath, Cat
         return {Verdict::Unreadable, error.detail.isEmpty() ? error.message : error.detail};
     }
     return {Verdict::Catalogue};
+}
+
+QString newerVirtualStoreCopy(const QString& source)
+{
+    const QString localAppData = qEnvironmentVariable("LOCALAPPDATA");
+    if (localAppData.isEmpty())
+        return {};
+    const QString chosen = QDir::cleanPath(QFileInfo(source).absoluteFilePath());
+    static const QRegularExpression drive(u"^[A-Za-z]:"_s);
+    for (const char* variable : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
+        const QString root = QDir::cleanPath(QDir::fromNativeSeparators(qEnvironmentVariable(variable)));
+        if (root.isEmpty() || !chosen.startsWith(root + u'/', Qt::CaseInsensitive))
+            continue;
+        QString mirrored = chosen;
+        mirrored.remove(drive);
+        const QFileInfo copy(QDir::cleanPath(QDir::fromNativeSeparators(localAppData) + u"/VirtualStore/"_s + mirrored));
+        const QFileInfo original(chosen);
+        if (copy.isFile() && (!original.exists() || copy.lastModified() > original.lastModified()))
+            return copy.filePath();
+    }
+    return {};
 }
 
 QString damageIn(const QString& catalogue)

@@ -39,6 +39,13 @@ SourceCheck checkSource(const QString& source, const QString& cataloguePath, Cat
 // in it (an empty one holds nothing): a copy of the file alone would be torn.
 QString unfinishedChangeBeside(const QString& path);
 
+// On Windows, a program installed under Program Files that was not allowed to
+// write its own folder had its writes to qx.mdb kept by the system in the
+// user's VirtualStore (%LOCALAPPDATA%\VirtualStore, mirroring the path without
+// its drive). The copy there, when it is newer than the file the user chose,
+// is the one with every update; empty when there is none.
+QString newerVirtualStoreCopy(const QString& source);
+
 // The whole check of a SQLite catalogue's contents (every page read), for the
 // copy of it: empty when sound, otherwise what is wrong, in Italian.
 QString damageIn(const QString& catalogue);

@@ -107,6 +107,16 @@ Notice fileFailureNotice(const FileStatus& status, const FailureWording& wording
 
 SwapResult swapIn(CatalogueFiles& files, const QString& cataloguePath, const QString& temporary, QStringView keepStem)
 {
+    // The new file is known by its identity, not its name: once renamed, only
+    // that tells whether the catalogue's name now leads to it.
+    const std::optional<FileIdentity> incoming = files.identity(temporary);
+    if (!incoming)
+        return SwapResult{{FileStatus::Kind::Failed, QDir::toNativeSeparators(temporary)}};
+    const auto holdsIncoming = [&] {
+        const std::optional<FileIdentity> now = files.identity(cataloguePath);
+        return now && now->sameFileAs(*incoming);
+    };
+
     QString kept;
     if (!keepStem.isEmpty()) {
         for (int n = 1;; ++n) {
@@ -122,13 +132,20 @@ SwapResult swapIn(CatalogueFiles& files, const QString& cataloguePath, const QSt
     }
     SwapResult result;
     if (FileStatus renamed = files.rename(temporary, cataloguePath); !renamed) {
-        if (files.exists(temporary))
+        // A failed rename is taken as done only when the catalogue's name now
+        // leads to the new file: a temporary gone for another reason (a virus
+        // scanner's quarantine, a tidy on another machine) swapped nothing.
+        if (!holdsIncoming())
             return kept.isEmpty() ? SwapResult{std::move(renamed)}
                                   : keepOnlyIfNeeded(files, cataloguePath, kept, std::move(renamed));
-        // The rename took effect although it reported an error: the new
-        // catalogue has the name, and the old file is only under the kept one.
         result.unconfirmed = true;
         result.unconfirmedDetail = renamed.detail;
+    } else if (!holdsIncoming()) {
+        // Renamed, yet the name leads elsewhere: another program put a file
+        // there at the same moment. Nothing is claimed that the disk does not hold.
+        SwapResult lost{{FileStatus::Kind::Failed, QDir::toNativeSeparators(cataloguePath)}};
+        lost.keptAs = kept;
+        return lost;
     } else if (FileStatus synced = files.syncFolder(cataloguePath); !synced) {
         // Swapped: the swap stands, and is never undone by dropping the kept file.
         result.unconfirmed = true;

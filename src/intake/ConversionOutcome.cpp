@@ -22,14 +22,14 @@ QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
 // Why the Access file could not be read, and what to do about it.
 Notice readFailureNotice(const LegacyReadFailure& failure, const QString& path, const QString& unchanged,
-                         const QString& damagedAdvice)
+                         const QString& damagedAdvice, const QString& retry)
 {
     const QString detail = failure.detail;
     switch (failure.kind) {
     case LegacyReadFailure::Kind::Unreadable:
         return {u"Impossibile leggere il catalogo «%1»: il file di Access è danneggiato, oppure è protetto da una "
                 u"password o cifrato. Se ha una password, toglierla con Microsoft Access; se è danneggiato, "
-                u"ripararlo con «Compatta e ripristina database». Poi riavviare il programma."_s.arg(path) +
+                u"ripararlo con «Compatta e ripristina database». Poi %2."_s.arg(path, retry) +
                     unchanged,
                 detail};
     case LegacyReadFailure::Kind::ValueTooLong:
@@ -50,7 +50,7 @@ Notice readFailureNotice(const LegacyReadFailure& failure, const QString& path, 
                 detail};
     case LegacyReadFailure::Kind::PipeFailed:
         return {u"Impossibile convertire il catalogo «%1»: la comunicazione con il lettore dei file di Access si "
-                u"è interrotta. Riavviare il programma per riprovare."_s.arg(path) +
+                u"è interrotta. Per riprovare, %2."_s.arg(path, retry) +
                     unchanged,
                 detail};
     case LegacyReadFailure::Kind::Crashed:
@@ -71,7 +71,7 @@ Notice readFailureNotice(const LegacyReadFailure& failure, const QString& path, 
     case LegacyReadFailure::Kind::DriverMissing:
         return {u"Impossibile convertire il catalogo «%1»: su questo computer manca il driver che legge i file di "
                 u"Microsoft Access («Microsoft Access Driver (*.mdb)»). Installare «Microsoft Access Database "
-                u"Engine» (gratuito, dal sito di Microsoft) e riavviare il programma."_s.arg(path) +
+                u"Engine» (gratuito, dal sito di Microsoft), poi %2."_s.arg(path, retry) +
                     unchanged,
                 detail};
     case LegacyReadFailure::Kind::Cancelled:
@@ -120,12 +120,15 @@ int noticeIcon(const ConversionOutcome& outcome)
     return outcome.kind == Kind::InProgressElsewhere ? MessageBox::IconExclamation : MessageBox::IconCritical;
 }
 
-Notice noticeFor(const ConversionOutcome& outcome, const QString& cataloguePath)
+Notice noticeFor(const ConversionOutcome& outcome, const QString& cataloguePath, const QString& broughtFrom)
 {
-    const QString path = shown(cataloguePath);
-    const QString unchanged = u" Il catalogo non è stato modificato."_s;
-    const QString damagedAdvice = u" Ripararlo con «Compatta e ripristina database» di Microsoft Access e riavviare il "
-                                  u"programma."_s;
+    // Converting a file being brought in speaks of that file, and of the catalogue in use left as it was.
+    const bool bringing = !broughtFrom.isEmpty();
+    const QString path = shown(bringing ? broughtFrom : cataloguePath);
+    const QString unchanged =
+        bringing ? u" Il catalogo in uso non è stato modificato."_s : u" Il catalogo non è stato modificato."_s;
+    const QString retry = bringing ? u"riprovare"_s : u"riavviare il programma"_s;
+    const QString damagedAdvice = u" Ripararlo con «Compatta e ripristina database» di Microsoft Access, poi %1."_s.arg(retry);
     switch (outcome.kind) {
     case Kind::Converted: {
         const QLocale italian(QLocale::Italian, QLocale::Italy);
@@ -146,6 +149,8 @@ Notice noticeFor(const ConversionOutcome& outcome, const QString& cataloguePath)
         return {text, {}};
     }
     case Kind::Cancelled:
+        if (bringing)
+            return {u"Copia annullata."_s + unchanged, {}};
         return {u"Conversione annullata. Il catalogo non è stato modificato: resta nel formato di Microsoft Access, "
                 u"e al prossimo avvio il programma proporrà di nuovo di convertirlo."_s,
                 {}};
@@ -166,7 +171,7 @@ Notice noticeFor(const ConversionOutcome& outcome, const QString& cataloguePath)
                     unchanged,
                 {}};
     case Kind::ReaderFailed:
-        return readFailureNotice(outcome.readFailure, path, unchanged, damagedAdvice);
+        return readFailureNotice(outcome.readFailure, path, unchanged, damagedAdvice, retry);
     case Kind::MissingTable:
         return {u"Impossibile convertire il catalogo «%1»: nel file di Access manca la tabella %2, quindi non è un "
                 u"catalogo di Ondiva Magazine."_s.arg(path, outcome.table) +

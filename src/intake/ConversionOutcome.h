@@ -56,7 +56,9 @@ struct ConversionOutcome {
     static ConversionOutcome fileFailed(FileStatus status);
 };
 
-Notice noticeFor(const ConversionOutcome& outcome, const QString& cataloguePath);
+// With broughtFrom, the notice of an Access file that was being brought in
+// from there (File ▸ Open earlier catalogue…), rather than of the start-up conversion.
+Notice noticeFor(const ConversionOutcome& outcome, const QString& cataloguePath, const QString& broughtFrom = {});
 // The icon of that notice: information, warning or error.
 int noticeIcon(const ConversionOutcome& outcome);
 

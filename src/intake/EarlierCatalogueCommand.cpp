@@ -1,7 +1,7 @@
 #include "EarlierCatalogueCommand.h"
 
-#include "ConversionOffer.h"
 #include "IntakeLock.h"
+#include "IntakeWording.h"
 #include "LegacyConversion.h"
 #include "catalogue/LegacyFormat.h"
 #include "platform/controls/FileDialog.h"
@@ -19,10 +19,13 @@ namespace {
 
 QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 
-// The choices of the file dialog: the catalogue's own name, any Access file, anything.
+constexpr int kQuestion = MessageBox::YesNo | MessageBox::IconQuestion | MessageBox::DefaultButton2;
+
+// The choices of the file dialog: every Access file (so that a copy under
+// another name, or an Access 2007 file to be told about, shows too), anything.
 const QString& fileFilter()
 {
-    static const QString filter = u"Catalogo (qx.mdb);;File di Access (*.mdb);;Tutti i file (*)"_s;
+    static const QString filter = u"Cataloghi (*.mdb *.accdb);;Tutti i file (*)"_s;
     return filter;
 }
 
@@ -36,78 +39,103 @@ EarlierCatalogueCommand::EarlierCatalogueCommand(QString cataloguePath, DemoCata
     , m_services(services)
 {}
 
+void EarlierCatalogueCommand::tell(const Notice& notice, int icon)
+{
+    m_services.messages.show(notice.text, MessageBox::Ok | icon, m_title, notice.details);
+}
+
 void EarlierCatalogueCommand::run()
 {
-    MessageBox& messages = m_services.messages;
-    CatalogueFiles& files = m_services.files;
-    m_services.dialog.setFilter(fileFilter());
-    m_services.dialog.setFileName({});
-    m_services.dialog.showOpen();
-    const QString source = m_services.dialog.fileName();
-    if (source.isEmpty())
+    const auto chosen = chosenSource();
+    if (!chosen)
         return;
-
-    const SourceCheck check = checkSource(source, m_path, files);
-    if (!check.usable()) {
-        const Notice refusal = refusalFor(check, source, m_path);
-        messages.show(refusal.text, MessageBox::Ok | MessageBox::IconExclamation, m_title, refusal.details);
-        return;
-    }
-    CatalogueBringIn bring(m_path, source, files, m_demo);
-    if (!confirmed(source, check, bring))
+    const auto& [source, check] = *chosen;
+    CatalogueBringIn bring(m_path, source, m_services.files, m_demo);
+    const CurrentLook current = bring.look();
+    if (!confirmed(source, check, current, bring))
         return;
 
     // The lock is taken on the work's thread: on Windows it may be tried again
     // for a while, and the window keeps painting meanwhile.
-    LockAttempt lock;
     BringOutcome outcome;
     m_services.progress.setWording(copyWording());
     m_services.progress.runWhileShown([&] {
-        lock = lockAndTidy(m_path, files);
+        LockAttempt lock = lockAndTidy(m_path, m_services.files);
         switch (lock.kind) {
         case LockAttempt::Kind::Acquired:
-            outcome = bring.run(m_services.progress);
+            outcome = bring.run(*lock.lock, current, m_services.progress, m_services.reader);
             break;
         case LockAttempt::Kind::HeldElsewhere:
             outcome.kind = BringOutcome::Kind::InProgressElsewhere;
             break;
         case LockAttempt::Kind::Failed:
-            outcome.kind = files.folderWritable(m_path) ? BringOutcome::Kind::FileFailed
-                                                        : BringOutcome::Kind::FolderReadOnly;
+            outcome.kind = m_services.files.folderWritable(m_path) ? BringOutcome::Kind::FileFailed
+                                                                   : BringOutcome::Kind::FolderReadOnly;
             outcome.fileStatus = lock.status;
             break;
         }
+        // What is on disk is final once the lock goes: the notice comes after it,
+        // so that another window is not kept waiting on a notice left open.
     });
-
-    const bool convertNext = outcome.kind == BringOutcome::Kind::Brought && check.access();
-    if (!convertNext)
-        lock.lock.reset(); // what is on disk is final: another window may start now
-    // An Access catalogue brought in goes straight on to the question about
-    // converting it, under the same lock; the notice comes first only when it
-    // has a warning to give.
-    if (!convertNext || outcome.unconfirmed) {
-        const Notice notice = noticeFor(outcome, source, m_path);
-        messages.show(notice.text, MessageBox::Ok | noticeIcon(outcome), m_title, notice.details);
-    }
-    if (convertNext)
-        ConversionOffer(m_path, m_title, messages, m_services.reader, files, m_services.progress).run(std::move(lock));
+    tell(noticeFor(outcome, source, m_path), noticeIcon(outcome));
 }
 
-bool EarlierCatalogueCommand::confirmed(const QString& source, const SourceCheck& check, const CatalogueBringIn& bring)
+std::optional<std::pair<QString, SourceCheck>> EarlierCatalogueCommand::chosenSource()
 {
     MessageBox& messages = m_services.messages;
-    const int question = MessageBox::YesNo | MessageBox::IconQuestion | MessageBox::DefaultButton2;
+    m_services.dialog.setFilter(fileFilter());
+    m_services.dialog.setFileName({});
+    m_services.dialog.showOpen();
+    QString source = m_services.dialog.fileName();
+    if (source.isEmpty())
+        return std::nullopt;
+
+    // An earlier version installed under Program Files had its writes kept by
+    // Windows in the user's VirtualStore: the copy there holds every update.
+    if (const QString newer = newerVirtualStoreCopy(source); !newer.isEmpty()) {
+        const QString text =
+            u"Windows ha conservato in «%1» una copia più recente del file «%2»: è quella che contiene gli "
+            u"aggiornamenti fatti con il programma precedente, che non poteva scrivere nella propria cartella.\n\n"
+            u"Portare la copia più recente (consigliato)? Scegliere No per portare il file scelto."_s.arg(
+                shown(newer), shown(source));
+        if (messages.show(text, MessageBox::YesNo | MessageBox::IconQuestion, m_title) == MessageBox::AnswerYes)
+            source = newer;
+    }
+
+    const SourceCheck check = checkSource(source, m_path, m_services.files);
+    if (!check.usable()) {
+        tell(refusalFor(check, source, m_path), MessageBox::IconExclamation);
+        return std::nullopt;
+    }
     if (check.access() && !check.companion.isEmpty()) {
         const QString inUse =
             u"Accanto al catalogo «%1» c'è il file «%2»: il programma precedente potrebbe averlo ancora aperto, e una "
             u"copia fatta ora potrebbe non avere le ultime modifiche.\n\nChiudere il programma precedente, poi "
             u"scegliere Sì per proseguire, No per rinunciare."_s.arg(shown(source), QFileInfo(check.companion).fileName());
-        if (messages.show(inUse, question, m_title) != MessageBox::AnswerYes)
-            return false;
+        if (messages.show(inUse, kQuestion, m_title) != MessageBox::AnswerYes)
+            return std::nullopt;
     }
+    if (check.access()) {
+        // Its tables are listed before the user is asked anything more: a file
+        // that is no catalogue (an address book, a protected file) is told now.
+        std::optional<ConversionOutcome> refused;
+        m_services.progress.setWording(ConversionProgress::Wording::conversion());
+        m_services.progress.runWhileShown(
+            [&] { refused = proveCatalogue(source, m_services.reader, m_services.progress); });
+        if (refused) {
+            const Notice notice = noticeFor(*refused, m_path, source);
+            tell(notice, noticeIcon(*refused));
+            return std::nullopt;
+        }
+    }
+    return std::pair{source, check};
+}
 
+bool EarlierCatalogueCommand::confirmed(const QString& source, const SourceCheck& check, const CurrentLook& current,
+                                        const CatalogueBringIn& bring)
+{
     QString text;
-    switch (bring.current()) {
+    switch (current.kind) {
     case CurrentCatalogue::Own:
         text = u"Il catalogo «%1» prenderà il posto del catalogo in uso («%2»).\n\nIl catalogo in uso sarà "
                u"conservato, senza modifiche, nella stessa cartella con il nome «%3»."_s.arg(
@@ -124,10 +152,10 @@ bool EarlierCatalogueCommand::confirmed(const QString& source, const SourceCheck
     }
     text += u" Il file scelto resta dov'è, com'è."_s;
     if (check.access())
-        text += u"\n\nÈ un file di Microsoft Access (%1): dopo la copia il programma chiederà se convertirlo nel nuovo "
-                u"formato."_s.arg(formatName(check.verdict == SourceCheck::Verdict::Access97 ? AccessFormat::Jet3 : AccessFormat::Jet4));
+        text += u"\n\nÈ un file di Microsoft Access (%1): sarà convertito nel nuovo formato durante la copia."_s.arg(
+            formatName(check.verdict == SourceCheck::Verdict::Access97 ? AccessFormat::Jet3 : AccessFormat::Jet4));
     text += u"\n\nContinuare?"_s;
-    return messages.show(text, question, m_title) == MessageBox::AnswerYes;
+    return m_services.messages.show(text, kQuestion, m_title) == MessageBox::AnswerYes;
 }
 
 } // namespace ondiva::intake

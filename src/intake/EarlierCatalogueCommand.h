@@ -2,7 +2,6 @@
 
 #include "CatalogueBringIn.h"
 
-#include <QByteArray>
 #include <QString>
 
 namespace ondiva {
@@ -15,9 +14,8 @@ namespace ondiva::intake {
 // File ▸ Open earlier catalogue…: the user picks a catalogue (an earlier
 // version's Access file, or a catalogue of this program), is told what becomes
 // of the one in use and confirms; the file is then brought in its place, with
-// the progress shown, and an Access file goes on to the question about
-// converting it, as at start-up. Anything the program cannot take is refused
-// before a file is touched.
+// the progress shown, an Access file converted on the way. Anything the program
+// cannot take is refused before a file is touched.
 class EarlierCatalogueCommand {
 public:
     struct Services {
@@ -33,7 +31,12 @@ public:
     void run();
 
 private:
-    bool confirmed(const QString& source, const SourceCheck& check, const CatalogueBringIn& bring);
+    // The file to bring, checked (and, for an Access file, its tables listed),
+    // or nothing once the user has been told why not or has changed their mind.
+    std::optional<std::pair<QString, SourceCheck>> chosenSource();
+    bool confirmed(const QString& source, const SourceCheck& check, const CurrentLook& current,
+                   const CatalogueBringIn& bring);
+    void tell(const Notice& notice, int icon);
 
     QString m_path;
     DemoCatalogue m_demo;

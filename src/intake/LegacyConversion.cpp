@@ -241,43 +241,55 @@ ConversionOutcome LegacyConversion::run()
         return ConversionOutcome::fileFailed(created);
     auto discard = qScopeGuard([&] { m_files.remove(temporary); });
 
-    ConversionOutcome outcome = write(temporary);
+    ConversionOutcome outcome = convertInto(m_path, temporary, m_reader, m_files, m_progress);
     if (outcome.kind != Kind::Converted)
         return outcome;
-    // The new file must be a catalogue the program can use before it takes the old one's place.
-    if (Result<Connection> check = Connection::open(temporary, Connection::Access::Read); !check)
-        return ConversionOutcome::writeFailed(check.error());
-    if (FileStatus synced = m_files.sync(temporary); !synced)
-        return ConversionOutcome::fileFailed(synced);
-
     outcome = swapIn(temporary, std::move(outcome));
     if (outcome.kind == Kind::Converted)
         discard.dismiss(); // the name is the catalogue's now
     return outcome;
 }
 
-ConversionOutcome LegacyConversion::write(const QString& temporary)
+ConversionOutcome convertInto(const QString& access, const QString& temporary, LegacyCatalogueReader& reader,
+                              CatalogueFiles& files, ConversionProgress& progress)
 {
     ConversionOutcome outcome;
-    auto planned = listAndPlan(m_reader, m_path, m_progress, outcome.otherTables);
+    auto planned = listAndPlan(reader, access, progress, outcome.otherTables);
     if (auto* refused = std::get_if<ConversionOutcome>(&planned))
         return std::move(*refused);
     const std::vector<TablePlan>& plans = std::get<std::vector<TablePlan>>(planned);
 
-    Result<Connection> db = Connection::open(temporary, Connection::Access::Create);
-    if (!db)
-        return ConversionOutcome::writeFailed(db.error());
-    if (Status begun = db->begin(); !begun)
-        return ConversionOutcome::writeFailed(begun.error());
-    std::vector<Command> inserts;
-    if (std::optional<ConversionOutcome> failed = createTables(*db, plans, inserts))
-        return std::move(*failed);
-    if (std::optional<ConversionOutcome> failed = copyRows(m_reader, m_path, plans, inserts, m_progress, outcome))
-        return std::move(*failed);
-    inserts.clear();
-    if (Status committed = db->commit(); !committed)
-        return ConversionOutcome::writeFailed(committed.error());
+    {
+        Result<Connection> db = Connection::open(temporary, Connection::Access::Create);
+        if (!db)
+            return ConversionOutcome::writeFailed(db.error());
+        if (Status begun = db->begin(); !begun)
+            return ConversionOutcome::writeFailed(begun.error());
+        std::vector<Command> inserts;
+        if (std::optional<ConversionOutcome> failed = createTables(*db, plans, inserts))
+            return std::move(*failed);
+        if (std::optional<ConversionOutcome> failed = copyRows(reader, access, plans, inserts, progress, outcome))
+            return std::move(*failed);
+        inserts.clear();
+        if (Status committed = db->commit(); !committed)
+            return ConversionOutcome::writeFailed(committed.error());
+    }
+    // The new file must be a catalogue the program can use before it takes any name.
+    if (Result<Connection> check = Connection::open(temporary, Connection::Access::Inspect); !check)
+        return ConversionOutcome::writeFailed(check.error());
+    if (FileStatus synced = files.sync(temporary); !synced)
+        return ConversionOutcome::fileFailed(synced);
     return outcome;
+}
+
+std::optional<ConversionOutcome> proveCatalogue(const QString& access, LegacyCatalogueReader& reader,
+                                                ConversionProgress& progress)
+{
+    QStringList otherTables;
+    auto planned = listAndPlan(reader, access, progress, otherTables);
+    if (auto* refused = std::get_if<ConversionOutcome>(&planned))
+        return std::move(*refused);
+    return std::nullopt;
 }
 
 ConversionOutcome LegacyConversion::swapIn(const QString& temporary, ConversionOutcome outcome)

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace ondiva {
 class ConversionProgress;
 }
@@ -35,8 +37,6 @@ public:
     static void tidy(const QString& cataloguePath, CatalogueFiles& files);
 
 private:
-    // Writes the Access tables into the new file at temporary.
-    ConversionOutcome write(const QString& temporary);
     // Puts the new file in the catalogue's place, the original kept.
     ConversionOutcome swapIn(const QString& temporary, ConversionOutcome outcome);
 
@@ -45,5 +45,17 @@ private:
     CatalogueFiles& m_files;
     ConversionProgress& m_progress;
 };
+
+// Writes the five tables of the Access file `access` into the empty file
+// `temporary` (made by createBeside), checks that it opens as a catalogue and
+// forces it to disk; the outcome is Converted, with the rows counted, or why not.
+ConversionOutcome convertInto(const QString& access, const QString& temporary, LegacyCatalogueReader& reader,
+                              CatalogueFiles& files, ConversionProgress& progress);
+
+// Whether the Access file holds the five tables, with every column the program
+// uses, as its reader lists them: nothing when it does, otherwise why it is no
+// catalogue (or could not be read). Nothing is written.
+std::optional<ConversionOutcome> proveCatalogue(const QString& access, LegacyCatalogueReader& reader,
+                                                ConversionProgress& progress);
 
 } // namespace ondiva::intake

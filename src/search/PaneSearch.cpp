@@ -15,8 +15,9 @@ namespace ondiva::search {
 
 using catalogue::Connection;
 
-PaneSearch::PaneSearch(QString cataloguePath, MessageBox& messages, QString noticeTitle)
+PaneSearch::PaneSearch(QString cataloguePath, CatalogueFiles& files, MessageBox& messages, QString noticeTitle)
     : m_cataloguePath(std::move(cataloguePath))
+    , m_files(files)
     , m_messages(messages)
     , m_noticeTitle(std::move(noticeTitle))
 {}
@@ -62,7 +63,7 @@ Status PaneSearch::fill(const PaneDefinition& pane, const PaneView& view, char s
     const QByteArray pattern = '%' + termOf(view.searchBox.text()).toUtf8() + '%';
     const int mode = searchMode(pane, view);
 
-    Result<Connection> connection = Connection::open(m_cataloguePath, Connection::Access::Read);
+    Result<Connection> connection = Connection::openToRead(m_cataloguePath, m_files);
     if (!connection)
         return connection.error();
     Result<catalogue::Cursor> cursor =

@@ -8,6 +8,7 @@
 #include <array>
 
 namespace ondiva {
+class CatalogueFiles;
 class Label;
 class MessageBox;
 class OptionButton;
@@ -30,7 +31,8 @@ struct PaneView {
 // list then stays empty and the count label blank.
 class PaneSearch {
 public:
-    PaneSearch(QString cataloguePath, MessageBox& messages, QString noticeTitle);
+    // files: to take the write lock when an interrupted update must be played back first.
+    PaneSearch(QString cataloguePath, CatalogueFiles& files, MessageBox& messages, QString noticeTitle);
 
     void run(const PaneDefinition& pane, const PaneView& view, char separator = '\t');
 
@@ -43,6 +45,7 @@ private:
     Status fill(const PaneDefinition& pane, const PaneView& view, char separator);
 
     QString m_cataloguePath;
+    CatalogueFiles& m_files;
     MessageBox& m_messages;
     QString m_noticeTitle;
 };

@@ -201,7 +201,7 @@ MainWindow::MainWindow(QString cataloguePath, CatalogueFiles& files, MessageBox&
     , m_messages(messages)
     , m_cd1(new QtFileDialog(this))
     , m_fileDialog(fileDialog ? fileDialog : m_cd1)
-    , m_search(m_cataloguePath, m_messages, kTitle.toString())
+    , m_search(m_cataloguePath, m_files, m_messages, kTitle.toString())
     , m_accessReaders(AccessChildReader::besideProgram())
 {
     setObjectName(u"Form1"_s);

@@ -5,8 +5,10 @@
 #include "platform/controls/FileDialog.h"
 #include "platform/controls/InputFile.h"
 #include "platform/controls/MessageBox.h"
+#include "platform/files/CatalogueFiles.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QScopeGuard>
 
 using namespace Qt::Literals::StringLiterals;
@@ -93,6 +95,21 @@ std::optional<ImportOutcome> UpdateImport::check(const QString& path, Encoding& 
 
 ImportOutcome UpdateImport::write(const QString& path, Encoding encoding)
 {
+    // One writer at a time: the catalogue's write lock is held from before it is
+    // opened until the update is committed or rolled back, so that no other
+    // window converts or replaces the file meanwhile. (A folder that may not be
+    // written takes no lock; opening it for writing then says so.)
+    LockAttempt lock = m_files.lockForWriting(m_cataloguePath);
+    if (lock.kind == LockAttempt::Kind::HeldElsewhere)
+        return ImportOutcome::catalogueFailed(
+            {CatalogueError::Kind::Locked,
+             u"Un'altra finestra del programma sta scrivendo nel catalogo «%1» (lo aggiorna, lo converte o lo "
+             u"sostituisce). Attendere che abbia finito, poi riprovare."_s.arg(QDir::toNativeSeparators(m_cataloguePath))});
+    if (lock.kind == LockAttempt::Kind::Failed && m_files.folderWritable(m_cataloguePath))
+        return ImportOutcome::catalogueFailed(
+            {CatalogueError::Kind::Failed,
+             u"Impossibile riservare il catalogo «%1» per aggiornarlo."_s.arg(QDir::toNativeSeparators(m_cataloguePath)),
+             lock.status.detail});
     Result<Connection> connection = Connection::openForWriting(m_cataloguePath, m_files);
     if (!connection)
         return ImportOutcome::catalogueFailed(connection.error());

@@ -30,7 +30,8 @@ public:
     };
 
     virtual ~ConversionProgress() = default;
-    // The words of the runs that follow; until set, Wording::conversion().
+    // The words of the runs that follow; until set, Wording::conversion(). Called
+    // from the work's thread during a run, the words of the stage it begins.
     virtual void setWording(const Wording& /*wording*/) {}
     // Runs work on a thread of its own and shows the progress until it returns.
     virtual void runWhileShown(const std::function<void()>& work) = 0;

@@ -93,6 +93,30 @@ void QtConversionProgress::runWhileShown(const std::function<void()>& work)
     m_bar = nullptr;
 }
 
+void QtConversionProgress::setWording(const Wording& wording)
+{
+    QProgressDialog* dialog = m_dialog;
+    if (!dialog) {
+        m_wording = wording;
+        return;
+    }
+    // From the work's thread, as it goes on to another stage: the words are
+    // read on the event thread, so they are changed there, ahead of any refresh
+    // the stage asks for.
+    m_total = -1;
+    m_done = 0;
+    QMetaObject::invokeMethod(
+        dialog,
+        [this, wording] {
+            m_wording = wording;
+            if (m_dialog && !m_cancelled) {
+                m_dialog.load()->setLabelText(wording.waiting);
+                m_bar->setRange(0, 0);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
 void QtConversionProgress::start(qint64 totalRows)
 {
     m_total = std::max<qint64>(totalRows, 0);

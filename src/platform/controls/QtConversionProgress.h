@@ -21,7 +21,7 @@ public:
     explicit QtConversionProgress(QString title, QWidget* parent = nullptr);
     ~QtConversionProgress() override;
 
-    void setWording(const Wording& wording) override { m_wording = wording; }
+    void setWording(const Wording& wording) override;
     void runWhileShown(const std::function<void()>& work) override;
     void start(qint64 totalRows) override;
     bool advance(qint64 rowsDone) override;
