@@ -5,7 +5,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,16 +41,26 @@ void TestCatalogueTool::statuses_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("afterwards"); // the folder's qx.mdb: chosen, demo, own, none
 
-    QTest::newRow("check an Access file") << u"check"_s << u"access"_s << u"none"_s << 0 << u"none"_s;
+    QTest::newRow("check an Access catalogue") << u"check"_s << u"access"_s << u"none"_s << 0 << u"none"_s;
     QTest::newRow("check one that may be open") << u"check"_s << u"ldb"_s << u"none"_s << 1 << u"none"_s;
+    QTest::newRow("check one with a newer copy in the VirtualStore")
+        << u"check"_s << u"virtualstore"_s << u"none"_s << 5 << u"none"_s;
     QTest::newRow("check a text file") << u"check"_s << u"text"_s << u"none"_s << 12 << u"none"_s;
+    QTest::newRow("check an Access address book") << u"check"_s << u"addresses"_s << u"none"_s << 12 << u"none"_s;
+    QTest::newRow("check the catalogue in use") << u"check"_s << u"current"_s << u"own"_s << 15 << u"own"_s;
     QTest::newRow("status: nothing") << u"status"_s << QString() << u"none"_s << 0 << u"none"_s;
     QTest::newRow("status: the demo") << u"status"_s << QString() << u"demo"_s << 4 << u"demo"_s;
     QTest::newRow("status: the user's own") << u"status"_s << QString() << u"own"_s << 3 << u"own"_s;
-    QTest::newRow("bring where there is none") << u"bring"_s << u"access"_s << u"none"_s << 0 << u"chosen"_s;
+    QTest::newRow("bring an Access catalogue where there is none")
+        << u"bring"_s << u"access"_s << u"none"_s << 0 << u"converted"_s;
     QTest::newRow("bring over the demo") << u"bring"_s << u"own"_s << u"demo"_s << 0 << u"chosen"_s;
     QTest::newRow("bring over the user's own") << u"bring"_s << u"access"_s << u"own"_s << 3 << u"own"_s;
     QTest::newRow("bring a text file") << u"bring"_s << u"text"_s << u"demo"_s << 12 << u"demo"_s;
+    QTest::newRow("bring an Access address book") << u"bring"_s << u"addresses"_s << u"demo"_s << 12 << u"demo"_s;
+    QTest::newRow("bring the catalogue in use") << u"bring"_s << u"current"_s << u"demo"_s << 15 << u"demo"_s;
+    QTest::newRow("bring over a read-only demo") << u"bring"_s << u"own"_s << u"read-only demo"_s << 23 << u"demo"_s;
+    QTest::newRow("lay the demo where there is none") << u"lay-demo"_s << u"demo"_s << u"none"_s << 0 << u"demo"_s;
+    QTest::newRow("lay the demo over the user's own") << u"lay-demo"_s << u"demo"_s << u"own"_s << 3 << u"own"_s;
 }
 
 void TestCatalogueTool::statuses()
@@ -61,7 +73,7 @@ void TestCatalogueTool::statuses()
 
     QTemporaryDir dir;
     const QString folder = dir.filePath(u"Programmi/Ondiva"_s);
-    const QString source = dir.filePath(u"vecchio Ondiva di Niccolò/qx.mdb"_s);
+    QString source = dir.filePath(u"vecchio Ondiva di Niccolò/qx.mdb"_s);
     QVERIFY(QDir().mkpath(folder) && QDir().mkpath(QFileInfo(source).path()));
     const QString demo = QStringLiteral(ONDIVA_DEMO_CATALOGUE);
     QByteArray own = contents(demo);
@@ -69,26 +81,51 @@ void TestCatalogueTool::statuses()
     std::map<QString, QByteArray> files{{u"demo"_s, contents(demo)},
                                         {u"own"_s, own},
                                         {u"text"_s, "Caro Niccolò,\n"},
-                                        {u"access"_s, contents(QStringLiteral(ONDIVA_ACCESS_FILE))},
-                                        {u"ldb"_s, contents(QStringLiteral(ONDIVA_ACCESS_FILE))}};
+                                        {u"access"_s, contents(QStringLiteral(ONDIVA_ACCESS_CATALOGUES "/jet4.mdb"))},
+                                        {u"ldb"_s, contents(QStringLiteral(ONDIVA_ACCESS_CATALOGUES "/jet4.mdb"))},
+                                        {u"virtualstore"_s, own},
+                                        {u"addresses"_s, contents(QStringLiteral(ONDIVA_ACCESS_FILE))}};
     const auto lay = [](const QString& path, const QByteArray& bytes) {
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     };
-    if (!chosen.isEmpty())
+    const QString catalogue = folder + u"/qx.mdb"_s;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (chosen == u"current"_s) {
+        source = catalogue;
+    } else if (!chosen.isEmpty()) {
         QVERIFY(lay(source, files.at(chosen)));
+    }
+    if (chosen == u"virtualstore"_s) {
+        // Windows' copy of a file under Program Files, written later than the file itself.
+        environment.insert(u"ProgramFiles"_s, QDir::toNativeSeparators(dir.filePath(u"vecchio Ondiva di Niccolò"_s)));
+        environment.insert(u"LOCALAPPDATA"_s, QDir::toNativeSeparators(dir.filePath(u"AppData"_s)));
+        QString mirrored = source;
+        mirrored.remove(QRegularExpression(u"^[A-Za-z]:"_s));
+        const QString copy = dir.filePath(u"AppData/VirtualStore/"_s) + mirrored;
+        QVERIFY(QDir().mkpath(QFileInfo(copy).path()) && lay(copy, files.at(u"demo"_s)));
+        QFile later(copy);
+        QVERIFY(later.open(QIODevice::ReadWrite));
+        QVERIFY(later.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    }
     if (chosen == u"ldb"_s)
         QVERIFY(lay(QFileInfo(source).path() + u"/qx.ldb"_s, "aperto"));
-    const QString catalogue = folder + u"/qx.mdb"_s;
-    if (installed != u"none"_s)
+    if (installed == u"read-only demo"_s) {
+        QVERIFY(lay(catalogue, files.at(u"demo"_s)));
+        QVERIFY(QFile::setPermissions(catalogue, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    } else if (installed != u"none"_s) {
         QVERIFY(lay(catalogue, files.at(installed)));
+    }
 
     QStringList arguments{verb};
-    if (!chosen.isEmpty())
+    if (verb == u"lay-demo"_s)
+        arguments << QDir::toNativeSeparators(demo);
+    else if (!chosen.isEmpty())
         arguments << QDir::toNativeSeparators(source);
-    if (verb != u"check"_s)
+    if (verb != u"check"_s || chosen == u"current"_s)
         arguments << QDir::toNativeSeparators(folder);
     QProcess tool;
+    tool.setProcessEnvironment(environment);
     tool.start(QStringLiteral(ONDIVA_CATALOGUE_TOOL), arguments);
     QVERIFY(tool.waitForFinished(60000));
     QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
@@ -96,12 +133,14 @@ void TestCatalogueTool::statuses()
 
     if (afterwards == u"none"_s)
         QVERIFY(!QFile::exists(catalogue));
+    else if (afterwards == u"converted"_s) // a catalogue of this program, never the Access file as it is
+        QVERIFY(contents(catalogue).startsWith("SQLite format 3"));
     else
         QCOMPARE(contents(catalogue), afterwards == u"chosen"_s ? files.at(chosen) : files.at(afterwards));
     // Nothing else is left in the folder: the demo is replaced, never kept.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
              afterwards == u"none"_s ? QStringList() : QStringList(u"qx.mdb"_s));
-    if (!chosen.isEmpty())
+    if (!chosen.isEmpty() && chosen != u"current"_s)
         QCOMPARE(contents(source), files.at(chosen));
 }
 

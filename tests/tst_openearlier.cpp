@@ -86,21 +86,20 @@ void TestOpenEarlier::refusesTextBringsAccessAndSearchesIt()
     QCOMPARE(contents(catalogue), previous);
     QCOMPARE(QDir(inUse.dir()).entryList(QDir::Files), QStringList(u"qx.mdb"_s));
 
-    // Sì to bringing it in, Sì to converting it.
+    // Sì to bringing it in: it is converted on the way, and only the converted catalogue takes the name.
     messages.shown.clear();
-    messages.answers = {MessageBox::AnswerYes, MessageBox::AnswerYes};
+    messages.answers = {MessageBox::AnswerYes};
     dialog.chosen = source;
     command->trigger();
-    QCOMPARE(messages.shown.size(), 3);
+    QCOMPARE(messages.shown.size(), 2);
     QVERIFY2(messages.shown[0].text.contains(u"«qx-precedente.mdb»"_s), qPrintable(messages.shown[0].text));
-    QVERIFY2(messages.shown[1].text.contains(u"Convertirlo ora nel nuovo formato?"_s),
+    QVERIFY2(messages.shown[0].text.contains(u"sarà convertito nel nuovo formato"_s), qPrintable(messages.shown[0].text));
+    QVERIFY2(messages.shown[1].text.contains(u"è stato convertito nel nuovo formato ed è ora il catalogo in uso"_s),
              qPrintable(messages.shown[1].text));
-    QVERIFY2(messages.shown[2].text.startsWith(u"Il catalogo è stato convertito"_s),
-             qPrintable(messages.shown[2].text));
 
     QCOMPARE(contents(source), sourceBytes);
     QCOMPARE(contents(QDir(inUse.dir()).filePath(u"qx-precedente.mdb"_s)), previous);
-    QCOMPARE(contents(QDir(inUse.dir()).filePath(u"qx-originale-access.mdb"_s)), sourceBytes);
+    QCOMPARE(QDir(inUse.dir()).entryList(QDir::Files), QStringList({u"qx-precedente.mdb"_s, u"qx.mdb"_s}));
     for (const char* table : {"ARTICOLI", "SOFTWARE_WIN", "SOFTWARE_MAC", "GROOVES", "AGGIORNAMENTI"}) {
         const QString name = QLatin1StringView(table);
         QCOMPARE(inUse.rowCount(name), earlier.rowCount(name));
