@@ -340,6 +340,8 @@ void TestEarlierCatalogue::writersHeldOff_data()
         << u"source"_s << true << u"è ora il catalogo in uso"_s;
     QTest::newRow("an update committed after the confirmation")
         << u"after confirmation"_s << false << u"è cambiato dopo la conferma"_s;
+    QTest::newRow("a writer that died in the middle of a transaction")
+        << u"died"_s << true << u"è ora il catalogo in uso"_s;
     QTest::newRow("a transaction held open on the catalogue in use")
         << u"held open"_s << false << u"in corso di modifica da parte di un altro programma"_s;
 }
@@ -384,16 +386,25 @@ void TestEarlierCatalogue::writersHeldOff()
     } else if (writer == u"after confirmation"_s) {
         progress.beforeWork = [&] { QCOMPARE(insert(m_catalogue, row), SQLITE_OK); };
     } else {
-        // Another program (the sqlite3 shell) in the middle of a transaction, for the length of the command.
+        // Another program (the sqlite3 shell) in the middle of a transaction, for the length of the command;
+        // or killed there, once its transaction has spilled into the file, leaving its journal to be played back.
         if (QStandardPaths::findExecutable(u"sqlite3"_s).isEmpty())
             QFAIL("the sqlite3 shell is missing: the set-up installs it");
         shell.start(u"sqlite3"_s, {m_catalogue});
         QVERIFY(shell.waitForStarted());
-        shell.write("begin immediate;\nselect 'held';\n");
+        shell.write(writer == u"died"_s ? "pragma cache_size = 2;\nbegin;\nwith recursive n(i) as (select 1 union all "
+                                          "select i + 1 from n where i < 20000) insert into ARTICOLI (ARTICOLO) "
+                                          "select 'riga ' || i from n;\nselect 'held';\n"
+                                        : "begin immediate;\nselect 'held';\n");
         QByteArray output;
         while (!output.contains("held") && shell.state() == QProcess::Running && shell.waitForReadyRead(5000))
             output += shell.readAllStandardOutput();
         QVERIFY(output.contains("held"));
+        if (writer == u"died"_s) {
+            shell.kill();
+            shell.waitForFinished();
+            QVERIFY(QFileInfo(m_catalogue + u"-journal"_s).size() > 0);
+        }
     }
     const QByteArray previous = contents(m_catalogue);
 
@@ -405,7 +416,13 @@ void TestEarlierCatalogue::writersHeldOff()
     if (writer == u"catalogue"_s || writer == u"source"_s)
         QCOMPARE(writeResult & 0xFF, SQLITE_BUSY);
     const QString kept = QDir(m_program).filePath(u"qx-precedente.mdb"_s);
-    if (brought) {
+    if (brought && writer == u"died"_s) {
+        // Kept as it was before the dead writer's transaction, whole, its journal played back and gone.
+        QCOMPARE(contents(m_catalogue), chosenBytes);
+        QCOMPARE(articles(kept), 1);
+        QCOMPARE(QDir(m_program).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({u"qx-precedente.mdb"_s, u"qx.mdb"_s}));
+    } else if (brought) {
         QCOMPARE(contents(m_catalogue), chosenBytes);
         QCOMPARE(contents(kept), previous); // "senza modifiche": as it was when it was confirmed
     } else {

@@ -239,6 +239,7 @@ int bring(const QString& source, const QString& catalogue, bool overNoneOnly)
     LockAttempt lock = lockAndTidy(catalogue, *files);
     switch (lock.kind) {
     case LockAttempt::Kind::Acquired: {
+        bringIn.finishInterruptedUpdate(*lock.lock);
         const CurrentLook current = bringIn.look();
         if (overNoneOnly && current.kind != CurrentCatalogue::None)
             return statusOf(current.kind);

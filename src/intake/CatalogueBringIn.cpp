@@ -118,7 +118,7 @@ void CatalogueBringIn::tidy(const QString& cataloguePath, CatalogueFiles& files)
     removeSecondNames(cataloguePath, kKeptPrevious, files);
 }
 
-BringOutcome CatalogueBringIn::run(const CatalogueLock&, const CurrentLook& confirmed, ConversionProgress& progress,
+BringOutcome CatalogueBringIn::run(const CatalogueLock& held, const CurrentLook& confirmed, ConversionProgress& progress,
                                    LegacyCatalogueReader& reader, Over over)
 {
     BringOutcome outcome;
@@ -134,8 +134,8 @@ BringOutcome CatalogueBringIn::run(const CatalogueLock&, const CurrentLook& conf
         return BringOutcome::of(Kind::FileReadOnly);
 
     std::unique_ptr<CatalogueLock> hold;
-    if (BringOutcome held = holdCatalogue(hold); held.kind != Kind::Brought)
-        return held;
+    if (BringOutcome holding = holdCatalogue(held, hold); holding.kind != Kind::Brought)
+        return holding;
     if (look() != confirmed)
         return BringOutcome::of(Kind::CurrentChanged);
     if (over == Over::NoneOrDemo && confirmed.kind == CurrentCatalogue::Own)
@@ -184,16 +184,21 @@ BringOutcome CatalogueBringIn::run(const CatalogueLock&, const CurrentLook& conf
     return outcome;
 }
 
-// An update of the catalogue in use that was interrupted is finished first, as
-// any command of the program would (its journal, left beside the new catalogue,
-// would otherwise be played back into it); then SQLite's own write lock is
-// taken on the file, so that nothing can write it until the swap is over.
-BringOutcome CatalogueBringIn::holdCatalogue(std::unique_ptr<CatalogueLock>& hold)
+void CatalogueBringIn::finishInterruptedUpdate(const CatalogueLock&)
+{
+    if (m_files.exists(m_path) && !unfinishedChangeBeside(m_path).isEmpty() && !accessFormatOfFile(m_path))
+        (void)Connection::openForWriting(m_path, m_files);
+}
+
+// An update of the catalogue in use that was interrupted is finished first (its
+// journal, left beside the new catalogue, would otherwise be played back into
+// it); then SQLite's own write lock is taken on the file, so that nothing can
+// write it until the swap is over.
+BringOutcome CatalogueBringIn::holdCatalogue(const CatalogueLock& held, std::unique_ptr<CatalogueLock>& hold)
 {
     if (!m_files.exists(m_path))
         return {};
-    if (!unfinishedChangeBeside(m_path).isEmpty() && !accessFormatOfFile(m_path))
-        (void)Connection::openForWriting(m_path, m_files);
+    finishInterruptedUpdate(held);
     LockAttempt attempt = lockWaiting(m_files, m_path, DatabaseLockMode::Write);
     switch (attempt.kind) {
     case LockAttempt::Kind::Acquired:

@@ -105,6 +105,10 @@ public:
 
     // What the catalogue's name holds now.
     CurrentLook look() const;
+    // Plays back an update of the catalogue in use that was interrupted (its
+    // journal is beside it), as any command would: what the user is asked about
+    // is then the catalogue as it will stay. Under the write lock.
+    void finishInterruptedUpdate(const CatalogueLock& held);
     // The name the current catalogue would be kept under now.
     QString keptName() const;
 
@@ -126,7 +130,7 @@ public:
     static void tidy(const QString& cataloguePath, CatalogueFiles& files);
 
 private:
-    BringOutcome holdCatalogue(std::unique_ptr<CatalogueLock>& hold);
+    BringOutcome holdCatalogue(const CatalogueLock& held, std::unique_ptr<CatalogueLock>& hold);
     BringOutcome copySource(const QString& temporary, ConversionProgress& progress, const SourceCheck& check);
     BringOutcome swap(const QString& incoming, const CurrentLook& confirmed, BringOutcome outcome);
 

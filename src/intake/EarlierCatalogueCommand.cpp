@@ -51,6 +51,11 @@ void EarlierCatalogueCommand::run()
         return;
     const auto& [source, check] = *chosen;
     CatalogueBringIn bring(m_path, source, m_services.files, m_demo);
+    if (!unfinishedChangeBeside(m_path).isEmpty()) {
+        const LockAttempt lock = lockAndTidy(m_path, m_services.files);
+        if (lock.kind == LockAttempt::Kind::Acquired)
+            bring.finishInterruptedUpdate(*lock.lock);
+    }
     const CurrentLook current = bring.look();
     if (!confirmed(source, check, current, bring))
         return;
