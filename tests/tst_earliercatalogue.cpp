@@ -4,20 +4,20 @@
 // beside it, the source untouched.
 
 #include "TestCatalogue.h"
-#include "intake/CatalogueBringIn.h"
-#include "intake/EarlierCatalogueCommand.h"
 #include "fakes/FakeCatalogueFiles.h"
 #include "fakes/FakeControls.h"
-#include "platform/reader/AccessChildReader.h"
+#include "intake/CatalogueBringIn.h"
+#include "intake/EarlierCatalogueCommand.h"
 #include "platform/controls/ConversionProgress.h"
 #include "platform/controls/QtInputFile.h"
+#include "platform/reader/AccessChildReader.h"
 #include "update/UpdateImport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -160,15 +160,15 @@ void TestEarlierCatalogue::refused_data()
         << u"lettera.mdb"_s << QByteArray("Caro Niccolò,\r\nti mando il catalogo.\r\n")
         << u"non è né un file di Microsoft Access né un catalogo di questo programma"_s;
     QTest::newRow("Access 2007") << u"qx.accdb"_s << ace << u"salvarlo nel formato di Access 2002-2003"_s;
-    QTest::newRow("Access file without the tables") << u"indirizzi.mdb"_s << QByteArray("other access")
-                                                    << u"manca la tabella ARTICOLI"_s;
+    QTest::newRow("Access file without the tables")
+        << u"indirizzi.mdb"_s << QByteArray("other access") << u"manca la tabella ARTICOLI"_s;
     QTest::newRow("SQLite without the tables") << u"altro.mdb"_s << QByteArray("tables") << u"manca la tabella"_s;
     QTest::newRow("damaged catalogue") << u"qx.mdb"_s << QByteArray("damaged") << u"danneggiato"_s;
     // Its list of tables is sound: only the whole check of the copy finds the damage.
     QTest::newRow("damaged past its list of tables") << u"qx.mdb"_s << QByteArray("damaged late") << u"danneggiato"_s;
     QTest::newRow("unfinished update beside it") << u"qx.mdb"_s << QByteArray("journal") << u"si è interrotto"_s;
-    QTest::newRow("the catalogue in use") << u"../../programma/qx.mdb"_s << QByteArray("current")
-                                          << u"è il catalogo già in uso"_s;
+    QTest::newRow("the catalogue in use")
+        << u"../../programma/qx.mdb"_s << QByteArray("current") << u"è il catalogo già in uso"_s;
     QTest::newRow("no such file") << u"sparito.mdb"_s << QByteArray("missing") << u"non esiste"_s;
 }
 
@@ -209,14 +209,15 @@ void TestEarlierCatalogue::refused()
 
     QCOMPARE(m_messages.shown.size(), copied ? 2 : 1);
     QVERIFY2(m_messages.shown.last().text.contains(said), qPrintable(m_messages.shown.last().text));
-    QVERIFY(m_messages.shown.last().text.contains(u"Il catalogo in uso non è stato modificato."_s) || bytes == "current");
+    QVERIFY(m_messages.shown.last().text.contains(u"Il catalogo in uso non è stato modificato."_s) ||
+            bytes == "current");
     QVERIFY(folderState(m_program) == programBefore);
     QVERIFY(folderState(sourceFolder()) == sourcesBefore);
 }
 
 void TestEarlierCatalogue::brought_data()
 {
-    QTest::addColumn<QString>("source"); // a fixture, or "catalogue": a catalogue of this program
+    QTest::addColumn<QString>("source");  // a fixture, or "catalogue": a catalogue of this program
     QTest::addColumn<QString>("current"); // own, own twice kept before, demo, none
     QTest::addColumn<QString>("kept");    // the name the catalogue in use is kept under, or empty
     QTest::addColumn<QString>("confirmation");
@@ -274,7 +275,8 @@ void TestEarlierCatalogue::brought()
         QCOMPARE(contents(m_catalogue), sourceBytes);
     } else {
         // An Access file arrives converted, every row with it; it never has the name as it is.
-        QVERIFY2(m_messages.shown[1].text.contains(u"convertito nel nuovo formato"_s), qPrintable(m_messages.shown[1].text));
+        QVERIFY2(m_messages.shown[1].text.contains(u"convertito nel nuovo formato"_s),
+                 qPrintable(m_messages.shown[1].text));
         QCOMPARE(articles(m_catalogue), articles(QStringLiteral(ONDIVA_DEMO_CATALOGUE)));
     }
     expected[u"qx.mdb"_s] = contents(m_catalogue);
@@ -290,12 +292,12 @@ void TestEarlierCatalogue::declinedOrCancelled_data()
     QTest::addColumn<qint64>("stopAt");
     QTest::addColumn<QString>("lastSaid");
 
-    QTest::newRow("No to the confirmation") << false << QList<int>{MessageBox::AnswerNo} << qint64(-1)
-                                            << u"Continuare?"_s;
+    QTest::newRow("No to the confirmation")
+        << false << QList<int>{MessageBox::AnswerNo} << qint64(-1) << u"Continuare?"_s;
     QTest::newRow("No: the earlier program may have it open")
         << true << QList<int>{MessageBox::AnswerNo} << qint64(-1) << u"potrebbe averlo ancora aperto"_s;
-    QTest::newRow("Annulla during the copy") << false << QList<int>{MessageBox::AnswerYes} << qint64(1)
-                                             << u"Copia annullata."_s;
+    QTest::newRow("Annulla during the copy")
+        << false << QList<int>{MessageBox::AnswerYes} << qint64(1) << u"Copia annullata."_s;
     QTest::newRow("cancelled file dialog") << false << QList<int>{} << qint64(-1) << QString();
 }
 

@@ -4,9 +4,9 @@
 // tells what is on disk.
 
 #include "CatalogueGenerator.h"
-#include "intake/IntakeLock.h"
-#include "intake/CatalogueBringIn.h"
 #include "catalogue/CatalogueConnection.h"
+#include "intake/CatalogueBringIn.h"
+#include "intake/IntakeLock.h"
 #include "intake/LegacyConversion.h"
 #include "platform/files/SystemCatalogueFiles.h"
 
@@ -58,8 +58,8 @@ QString noticeOf(QProcess& child)
 {
     child.waitForFinished(60000);
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
-    const QRegularExpressionMatch notice = QRegularExpression(u"^notice: (.*)$"_s, QRegularExpression::MultilineOption)
-                                               .match(out);
+    const QRegularExpressionMatch notice =
+        QRegularExpression(u"^notice: (.*)$"_s, QRegularExpression::MultilineOption).match(out);
     return notice.hasMatch() ? notice.captured(1) : QString();
 }
 
@@ -70,8 +70,7 @@ qint64 rowsOf(const QString& catalogue)
         return -1;
     qint64 rows = 0;
     for (const char* table : {"ARTICOLI", "SOFTWARE_WIN", "SOFTWARE_MAC", "GROOVES", "AGGIORNAMENTI"}) {
-        Result<catalogue::Cursor> count =
-            db->execute(QUtf8StringView(QByteArray("select count(*) from ") + table));
+        Result<catalogue::Cursor> count = db->execute(QUtf8StringView(QByteArray("select count(*) from ") + table));
         rows += count ? count->field(0).toString().toLongLong() : -1'000'000;
     }
     return rows;
@@ -211,8 +210,9 @@ void TestFaultInjection::failingSystemCalls()
         QVERIFY(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
         // "reader list …" or "reader dump …": which of the reader's two runs fails.
         const QByteArray program = "'" + QByteArray(ONDIVA_ACCESS_READER) + "'";
-        script.write("#!/bin/sh\nif [ \"$1\" = " + inject.mid(7, 4).toUtf8() + " ]; then\n  exec strace -qq -o /dev/null -e inject=" +
-                     inject.mid(12).toUtf8() + ' ' + program + " \"$@\"\nfi\nexec " + program + " \"$@\"\n");
+        script.write("#!/bin/sh\nif [ \"$1\" = " + inject.mid(7, 4).toUtf8() +
+                     " ]; then\n  exec strace -qq -o /dev/null -e inject=" + inject.mid(12).toUtf8() + ' ' + program +
+                     " \"$@\"\nfi\nexec " + program + " \"$@\"\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
         std::unique_ptr<QProcess> run(startConversion(m_catalogue, {}, reader));
@@ -227,8 +227,9 @@ void TestFaultInjection::failingSystemCalls()
     }
     QStringList strace{u"-e"_s, u"inject="_s + inject};
     if (inject.startsWith(u"openat"_s)) // only the opens of the catalogue's folder, not of libraries
-        strace = QStringList{u"-e"_s, u"trace=openat"_s, u"-P"_s, m_catalogue, u"-P"_s, m_catalogue + u".lock"_s,
-                             u"-P"_s, QFileInfo(m_catalogue).path(), u"-e"_s, u"inject="_s + inject};
+        strace = QStringList{u"-e"_s, u"trace=openat"_s,        u"-P"_s, m_catalogue,
+                             u"-P"_s, m_catalogue + u".lock"_s, u"-P"_s, QFileInfo(m_catalogue).path(),
+                             u"-e"_s, u"inject="_s + inject};
     std::unique_ptr<QProcess> run(startConversion(m_catalogue, strace));
     const QString notice = noticeOf(*run);
     qInfo("%s", qPrintable(notice.left(160)));
@@ -301,24 +302,32 @@ void TestFaultInjection::failingPipeReads(const QString& inject, const QString& 
 void TestFaultInjection::bringWithFailingSystemCalls_data()
 {
     QTest::addColumn<QString>("inject");
-    QTest::addColumn<bool>("ofSource"); // only the calls on the chosen file
+    QTest::addColumn<bool>("ofSource");    // only the calls on the chosen file
     QTest::addColumn<QString>("expected"); // brought, unconfirmed, unchanged, any, or the reason it is unchanged
+    QTest::addColumn<bool>("overDemo");    // the catalogue in use is the untouched demo, replaced without being kept
     // The calls of the copy and the swap, in their order: the copy written (with
     // pwrite, which nothing else of this child uses) and synced, the source read
     // again, the catalogue in use linked to its kept name, the folder synced,
     // the rename, the folder synced.
-    QTest::newRow("disk full writing the copy") << u"pwrite64:error=ENOSPC:when=1+"_s << false << u"spazio sul disco"_s;
-    QTest::newRow("copy not synced") << u"fsync:error=EIO:when=1"_s << false << u"unchanged"_s;
-    QTest::newRow("source unreadable while copied") << u"read:error=EIO:when=3+"_s << true << u"non si può più leggere"_s;
-    QTest::newRow("source gone before the reading back") << u"openat:error=ENOENT:when=6"_s << true
-                                                         << u"non si può più leggere"_s;
-    QTest::newRow("link refused") << u"link:error=EIO"_s << false << u"unchanged"_s;
-    QTest::newRow("no hard links here") << u"link:error=EPERM"_s << false << u"brought"_s; // a verified copy instead
-    QTest::newRow("kept name not synced") << u"fsync:error=EIO:when=2"_s << false << u"unchanged"_s;
-    QTest::newRow("rename refused") << u"rename:error=EIO"_s << false << u"unchanged"_s;
-    QTest::newRow("folder not synced after the swap") << u"fsync:error=EIO:when=3"_s << false << u"unconfirmed"_s;
-    QTest::newRow("no lock to be had") << u"flock:error=ENOLCK"_s << false << u"unchanged"_s;
-    QTest::newRow("leftovers not removed") << u"unlink:error=EIO"_s << false << u"any"_s;
+    QTest::newRow("disk full writing the copy")
+        << u"pwrite64:error=ENOSPC:when=1+"_s << false << u"spazio sul disco"_s << false;
+    QTest::newRow("copy not synced") << u"fsync:error=EIO:when=1"_s << false << u"unchanged"_s << false;
+    QTest::newRow("source unreadable while copied")
+        << u"read:error=EIO:when=3+"_s << true << u"non si può più leggere"_s << false;
+    QTest::newRow("source gone before the reading back")
+        << u"openat:error=ENOENT:when=6"_s << true << u"non si può più leggere"_s << false;
+    QTest::newRow("link refused") << u"link:error=EIO"_s << false << u"unchanged"_s << false;
+    QTest::newRow("no hard links here") << u"link:error=EPERM"_s << false << u"brought"_s
+                                        << false; // a verified copy instead
+    QTest::newRow("kept name not synced") << u"fsync:error=EIO:when=2"_s << false << u"unchanged"_s << false;
+    QTest::newRow("rename refused") << u"rename:error=EIO"_s << false << u"unchanged"_s << false;
+    QTest::newRow("folder not synced after the swap")
+        << u"fsync:error=EIO:when=3"_s << false << u"unconfirmed"_s << false;
+    QTest::newRow("no lock to be had") << u"flock:error=ENOLCK"_s << false << u"unchanged"_s << false;
+    QTest::newRow("leftovers not removed") << u"unlink:error=EIO"_s << false << u"any"_s << false;
+    QTest::newRow("rename refused, over the demo") << u"rename:error=EIO"_s << false << u"unchanged"_s << true;
+    QTest::newRow("folder not synced after the swap, over the demo")
+        << u"fsync:error=EIO:when=2"_s << false << u"unconfirmed"_s << true;
 }
 
 // File ▸ Open earlier catalogue… with failing system calls: the catalogue in use
@@ -329,24 +338,28 @@ void TestFaultInjection::bringWithFailingSystemCalls()
     QFETCH(QString, inject);
     QFETCH(bool, ofSource);
     QFETCH(QString, expected);
+    QFETCH(bool, overDemo);
     const QString folder = QFileInfo(m_catalogue).path();
     const QString source = m_dir.filePath(u"scelto/qx.mdb"_s);
     QDir(m_dir.filePath(u"scelto"_s)).removeRecursively();
     QVERIFY(QDir().mkpath(m_dir.filePath(u"scelto"_s)));
     QVERIFY(QFile::copy(QStringLiteral(ONDIVA_DEMO_CATALOGUE), source));
-    const QByteArray chosen = contents(source);
     QFile::remove(m_catalogue);
     QVERIFY(QFile::copy(QStringLiteral(ONDIVA_DEMO_CATALOGUE), m_catalogue));
     {
-        Result<catalogue::Connection> db = catalogue::Connection::openForWriting(m_catalogue, *std::make_unique<SystemCatalogueFiles>());
+        // The user's own catalogue: the demo with a row of theirs. Over the demo, it is the one chosen.
+        const QString own = overDemo ? source : m_catalogue;
+        Result<catalogue::Connection> db =
+            catalogue::Connection::openForWriting(own, *std::make_unique<SystemCatalogueFiles>());
         QVERIFY(db && db->execute("insert into GROOVES (GROOVE, ONDIVA) values ('Il mio groove', '1')"));
     }
+    const QByteArray chosen = contents(source);
     const QByteArray before = contents(m_catalogue);
 
     QStringList strace{u"-e"_s, u"inject="_s + inject};
     if (ofSource)
-        strace = QStringList{u"-e"_s, u"trace="_s + inject.section(u':', 0, 0), u"-P"_s, source, u"-e"_s,
-                             u"inject="_s + inject};
+        strace = QStringList{
+            u"-e"_s, u"trace="_s + inject.section(u':', 0, 0), u"-P"_s, source, u"-e"_s, u"inject="_s + inject};
     QProcess child;
     child.start(u"strace"_s, QStringList{u"-f"_s, u"-qq"_s, u"-o"_s, u"/dev/null"_s} + strace +
                                  QStringList{QStringLiteral(ONDIVA_CONVERT_CHILD), u"bring"_s, source, m_catalogue});
@@ -360,12 +373,17 @@ void TestFaultInjection::bringWithFailingSystemCalls()
         if (name.startsWith(u"qx-precedente"_s) && contents(folder + u'/' + name) == before)
             keptAs = name;
     }
-    QVERIFY2(now == before || !keptAs.isEmpty(), "the catalogue in use has no name left");
+    // The demo alone is replaced without being kept.
+    QVERIFY2(now == before || !keptAs.isEmpty() || overDemo, "the catalogue in use has no name left");
+    QCOMPARE(keptAs.isEmpty() || now == before, overDemo || now == before);
     QVERIFY(now == before || now == chosen);
     const bool brought = notice.contains(u"è ora il catalogo in uso"_s);
     if (brought) {
         QCOMPARE(now, chosen);
-        QVERIFY2(notice.contains(u"«%1»"_s.arg(keptAs)), qPrintable(notice + u" / kept as "_s + keptAs));
+        if (overDemo)
+            QVERIFY2(notice.contains(u"catalogo dimostrativo usato finora è stato sostituito"_s), qPrintable(notice));
+        else
+            QVERIFY2(notice.contains(u"«%1»"_s.arg(keptAs)), qPrintable(notice + u" / kept as "_s + keptAs));
     } else if (!notice.isEmpty()) {
         QVERIFY2(notice.endsWith(u"Il catalogo in uso non è stato modificato."_s), qPrintable(notice));
         QCOMPARE(now, before);
@@ -384,15 +402,15 @@ void TestFaultInjection::bringWithFailingSystemCalls()
     QCOMPARE(lock.kind, LockAttempt::Kind::Acquired);
     intake::tidyLeftovers(m_catalogue, files, *lock.lock);
     lock.lock.reset();
-    QCOMPARE(filesIn(folder), now == before ? QStringList(u"qx.mdb"_s) : QStringList({keptAs, u"qx.mdb"_s}));
+    QCOMPARE(filesIn(folder),
+             now == before || overDemo ? QStringList(u"qx.mdb"_s) : QStringList({keptAs, u"qx.mdb"_s}));
 }
 
 // A second copy started while the first has kept the original under its
 // second name and not yet renamed the new catalogue: it touches nothing and says why.
 void TestFaultInjection::secondWindowBetweenLinkAndRename()
 {
-    std::unique_ptr<QProcess> first(
-        startConversion(m_catalogue, {u"-e"_s, u"inject=rename:delay_enter=1500000"_s}));
+    std::unique_ptr<QProcess> first(startConversion(m_catalogue, {u"-e"_s, u"inject=rename:delay_enter=1500000"_s}));
     const QString folder = QFileInfo(m_catalogue).path();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder + u"/qx-originale-access.mdb"_s), 20000);
     const QStringList during = filesIn(folder);

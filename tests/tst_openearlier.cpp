@@ -5,9 +5,9 @@
 // searches answer from it.
 
 #include "TestCatalogue.h"
-#include "intake/CatalogueBringIn.h"
 #include "fakes/FakeCatalogueFiles.h"
 #include "fakes/FakeControls.h"
+#include "intake/CatalogueBringIn.h"
 #include "shell/MainWindow.h"
 #include "shell/ResultListWidget.h"
 
@@ -93,7 +93,8 @@ void TestOpenEarlier::refusesTextBringsAccessAndSearchesIt()
     command->trigger();
     QCOMPARE(messages.shown.size(), 2);
     QVERIFY2(messages.shown[0].text.contains(u"«qx-precedente.mdb»"_s), qPrintable(messages.shown[0].text));
-    QVERIFY2(messages.shown[0].text.contains(u"sarà convertito nel nuovo formato"_s), qPrintable(messages.shown[0].text));
+    QVERIFY2(messages.shown[0].text.contains(u"sarà convertito nel nuovo formato"_s),
+             qPrintable(messages.shown[0].text));
     QVERIFY2(messages.shown[1].text.contains(u"è stato convertito nel nuovo formato ed è ora il catalogo in uso"_s),
              qPrintable(messages.shown[1].text));
 

@@ -20,7 +20,9 @@ QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
 CatalogueError notCatalogue(const QString& path, const QString& reason)
 {
     return {CatalogueError::Kind::NotCatalogue,
-            u"Impossibile usare il file «%1»: non è un catalogo valido (%2)."_s.arg(shown(path), reason), {}, reason};
+            u"Impossibile usare il file «%1»: non è un catalogo valido (%2)."_s.arg(shown(path), reason),
+            {},
+            reason};
 }
 
 // A catalogue that is missing or unusable can be replaced from the File menu: its notice says how.
@@ -218,8 +220,9 @@ Result<Connection> Connection::openExisting(const QString& path, Opening opening
     CatalogueFiles* forWriting = opening == Opening::ToWrite ? files : nullptr;
     const QFileInfo info(path);
     if (!info.exists())
-        return pointingToEarlierCatalogue({CatalogueError::Kind::Missing,
-                                           u"Impossibile aprire il catalogo «%1»: il file non esiste."_s.arg(shown(path))});
+        return pointingToEarlierCatalogue(
+            {CatalogueError::Kind::Missing,
+             u"Impossibile aprire il catalogo «%1»: il file non esiste."_s.arg(shown(path))});
     if (!info.isFile())
         return pointingToEarlierCatalogue(notCatalogue(path, u"non è un file"_s));
     const bool writable = opening != Opening::ToRead && markedWritable(info);

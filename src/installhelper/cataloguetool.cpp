@@ -251,8 +251,8 @@ int bring(const QString& source, const QString& catalogue, bool overNoneOnly)
         outcome.kind = BringOutcome::Kind::InProgressElsewhere;
         break;
     case LockAttempt::Kind::Failed:
-        outcome.kind = files->folderWritable(catalogue) ? BringOutcome::Kind::FileFailed
-                                                        : BringOutcome::Kind::FolderReadOnly;
+        outcome.kind =
+            files->folderWritable(catalogue) ? BringOutcome::Kind::FileFailed : BringOutcome::Kind::FolderReadOnly;
         outcome.fileStatus = lock.status;
         break;
     }

@@ -33,8 +33,8 @@ const QString& temporaryTag()
 
 BringOutcome fileFailed(FileStatus status)
 {
-    BringOutcome outcome = BringOutcome::of(status.kind == FileStatus::Kind::Cancelled ? Kind::Cancelled
-                                                                                       : Kind::FileFailed);
+    BringOutcome outcome =
+        BringOutcome::of(status.kind == FileStatus::Kind::Cancelled ? Kind::Cancelled : Kind::FileFailed);
     outcome.fileStatus = std::move(status);
     return outcome;
 }
@@ -118,8 +118,8 @@ void CatalogueBringIn::tidy(const QString& cataloguePath, CatalogueFiles& files)
     removeSecondNames(cataloguePath, kKeptPrevious, files);
 }
 
-BringOutcome CatalogueBringIn::run(const CatalogueLock& held, const CurrentLook& confirmed, ConversionProgress& progress,
-                                   LegacyCatalogueReader& reader, Over over)
+BringOutcome CatalogueBringIn::run(const CatalogueLock& held, const CurrentLook& confirmed,
+                                   ConversionProgress& progress, LegacyCatalogueReader& reader, Over over)
 {
     BringOutcome outcome;
     outcome.check = checkSource(m_source, m_path, m_files);

@@ -106,7 +106,8 @@ QString newerVirtualStoreCopy(const QString& source)
             continue;
         QString mirrored = chosen;
         mirrored.remove(drive);
-        const QFileInfo copy(QDir::cleanPath(QDir::fromNativeSeparators(localAppData) + u"/VirtualStore/"_s + mirrored));
+        const QFileInfo copy(
+            QDir::cleanPath(QDir::fromNativeSeparators(localAppData) + u"/VirtualStore/"_s + mirrored));
         const QFileInfo original(chosen);
         if (copy.isFile() && (!original.exists() || copy.lastModified() > original.lastModified()))
             return copy.filePath();

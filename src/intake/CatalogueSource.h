@@ -28,7 +28,10 @@ struct SourceCheck {
     QString reason = {};    // NotCatalogue: what is wrong, in Italian; Unreadable: the system's words
     QString companion = {}; // Unfinished: the journal; Access: the lock file beside it, when there is one
 
-    bool usable() const { return verdict == Verdict::Access97 || verdict == Verdict::Access2000 || verdict == Verdict::Catalogue; }
+    bool usable() const
+    {
+        return verdict == Verdict::Access97 || verdict == Verdict::Access2000 || verdict == Verdict::Catalogue;
+    }
     bool access() const { return verdict == Verdict::Access97 || verdict == Verdict::Access2000; }
 };
 

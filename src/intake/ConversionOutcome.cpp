@@ -33,10 +33,11 @@ Notice readFailureNotice(const LegacyReadFailure& failure, const QString& path, 
                     unchanged,
                 detail};
     case LegacyReadFailure::Kind::ValueTooLong:
-        return {u"Impossibile convertire il catalogo «%1»: contiene un valore troppo lungo per essere trasferito."_s
-                        .arg(path) +
-                    unchanged,
-                detail};
+        return {
+            u"Impossibile convertire il catalogo «%1»: contiene un valore troppo lungo per essere trasferito."_s.arg(
+                path) +
+                unchanged,
+            detail};
     case LegacyReadFailure::Kind::ExtraRows:
         return {u"Impossibile convertire il catalogo «%1»: il file di Access è danneggiato (la tabella %2 dà più "
                 u"righe di quante il file ne dichiari)."_s.arg(path, failure.table) +
@@ -128,7 +129,8 @@ Notice noticeFor(const ConversionOutcome& outcome, const QString& cataloguePath,
     const QString unchanged =
         bringing ? u" Il catalogo in uso non è stato modificato."_s : u" Il catalogo non è stato modificato."_s;
     const QString retry = bringing ? u"riprovare"_s : u"riavviare il programma"_s;
-    const QString damagedAdvice = u" Ripararlo con «Compatta e ripristina database» di Microsoft Access, poi %1."_s.arg(retry);
+    const QString damagedAdvice =
+        u" Ripararlo con «Compatta e ripristina database» di Microsoft Access, poi %1."_s.arg(retry);
     switch (outcome.kind) {
     case Kind::Converted: {
         const QLocale italian(QLocale::Italian, QLocale::Italy);

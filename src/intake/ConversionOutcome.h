@@ -5,9 +5,9 @@
 
 #include "catalogue/CatalogueError.h"
 #include "catalogue/Statements.h"
+#include "platform/controls/MessageBox.h"
 #include "platform/files/CatalogueFiles.h"
 #include "platform/reader/LegacyCatalogueReader.h"
-#include "platform/controls/MessageBox.h"
 
 #include <QString>
 #include <QStringList>

@@ -116,7 +116,8 @@ std::optional<std::pair<QString, SourceCheck>> EarlierCatalogueCommand::chosenSo
         const QString inUse =
             u"Accanto al catalogo «%1» c'è il file «%2»: il programma precedente potrebbe averlo ancora aperto, e una "
             u"copia fatta ora potrebbe non avere le ultime modifiche.\n\nChiudere il programma precedente, poi "
-            u"scegliere Sì per proseguire, No per rinunciare."_s.arg(shown(source), QFileInfo(check.companion).fileName());
+            u"scegliere Sì per proseguire, No per rinunciare."_s.arg(shown(source),
+                                                                     QFileInfo(check.companion).fileName());
         if (messages.show(inUse, kQuestion, m_title) != MessageBox::AnswerYes)
             return std::nullopt;
     }
@@ -152,7 +153,7 @@ bool EarlierCatalogueCommand::confirmed(const QString& source, const SourceCheck
         break;
     case CurrentCatalogue::None:
         text = u"Il catalogo «%1» sarà copiato nella cartella del programma come «%2»."_s.arg(shown(source),
-                                                                                            shown(m_path));
+                                                                                              shown(m_path));
         break;
     }
     text += u" Il file scelto resta dov'è, com'è."_s;

@@ -64,9 +64,9 @@ Notice refusalFor(const SourceCheck& check, const QString& source, const QString
                     unchanged,
                 {}};
     case Verdict::IsCurrent:
-        return {u"Il file «%1» è il catalogo già in uso (%2): non c'è niente da portare."_s.arg(
-                    file, shown(cataloguePath)),
-                {}};
+        return {
+            u"Il file «%1» è il catalogo già in uso (%2): non c'è niente da portare."_s.arg(file, shown(cataloguePath)),
+            {}};
     case Verdict::NotCatalogue:
     case Verdict::Access97:
     case Verdict::Access2000:
@@ -95,7 +95,7 @@ Notice noticeFor(const BringOutcome& outcome, const QString& source, const QStri
                        file, shown(cataloguePath));
             for (size_t i = 0; i < catalogue::kRequiredTables.size(); ++i)
                 text += u"\n%1: %2"_s.arg(QLatin1StringView(catalogue::kRequiredTables[i].name),
-                                         italian.toString(outcome.conversion.rows[i]));
+                                          italian.toString(outcome.conversion.rows[i]));
             if (!outcome.conversion.otherTables.isEmpty())
                 text += u"\n\nNon sono state trasferite, perché il programma non le usa, le tabelle: %1. Restano nel "
                         u"file scelto."_s.arg(outcome.conversion.otherTables.join(u", "_s));

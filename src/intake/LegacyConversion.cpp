@@ -1,7 +1,7 @@
 #include "LegacyConversion.h"
 
-#include "catalogue/CatalogueConnection.h"
 #include "CatalogueSwap.h"
+#include "catalogue/CatalogueConnection.h"
 #include "catalogue/LegacyFormat.h"
 #include "platform/controls/ConversionProgress.h"
 #include "platform/files/MarkedWritable.h"
@@ -97,7 +97,8 @@ public:
     bool row(int table, const LegacyRow& values) override
     {
         // The reader checks the stream already; a row that does not fit its table would still be no row of it.
-        if (table < 0 || size_t(table) >= m_plans.size() || values.size() != size_t(m_plans[size_t(table)].columns.size())) {
+        if (table < 0 || size_t(table) >= m_plans.size() ||
+            values.size() != size_t(m_plans[size_t(table)].columns.size())) {
             m_badRow = true;
             return false;
         }
@@ -134,9 +135,8 @@ private:
 
 // The Access file's tables, listed (which may take long: on Windows it counts
 // every table's rows, and the user can stop it too) and matched to the five.
-std::variant<std::vector<TablePlan>, ConversionOutcome> listAndPlan(LegacyCatalogueReader& reader, const QString& path,
-                                                                    ConversionProgress& progress,
-                                                                    QStringList& otherTables)
+std::variant<std::vector<TablePlan>, ConversionOutcome>
+listAndPlan(LegacyCatalogueReader& reader, const QString& path, ConversionProgress& progress, QStringList& otherTables)
 {
     struct Listing : LegacyReadWatch {
         explicit Listing(ConversionProgress& progress)

@@ -104,12 +104,13 @@ ImportOutcome UpdateImport::write(const QString& path, Encoding encoding)
         return ImportOutcome::catalogueFailed(
             {CatalogueError::Kind::Locked,
              u"Un'altra finestra del programma sta scrivendo nel catalogo «%1» (lo aggiorna, lo converte o lo "
-             u"sostituisce). Attendere che abbia finito, poi riprovare."_s.arg(QDir::toNativeSeparators(m_cataloguePath))});
+             u"sostituisce). Attendere che abbia finito, poi riprovare."_s.arg(
+                 QDir::toNativeSeparators(m_cataloguePath))});
     if (lock.kind == LockAttempt::Kind::Failed && m_files.folderWritable(m_cataloguePath))
-        return ImportOutcome::catalogueFailed(
-            {CatalogueError::Kind::Failed,
-             u"Impossibile riservare il catalogo «%1» per aggiornarlo."_s.arg(QDir::toNativeSeparators(m_cataloguePath)),
-             lock.status.detail});
+        return ImportOutcome::catalogueFailed({CatalogueError::Kind::Failed,
+                                               u"Impossibile riservare il catalogo «%1» per aggiornarlo."_s.arg(
+                                                   QDir::toNativeSeparators(m_cataloguePath)),
+                                               lock.status.detail});
     Result<Connection> connection = Connection::openForWriting(m_cataloguePath, m_files);
     if (!connection)
         return ImportOutcome::catalogueFailed(connection.error());

@@ -1,7 +1,7 @@
 // Runs the program's start-up conversion of an Access catalogue, as a user who
 // answers "Sì", without a window: convert_child READER CATALOGUE; or, as
 // convert_child bring SOURCE CATALOGUE, File ▸ Open earlier catalogue… with
-// SOURCE chosen in the dialog (the catalogue in use is always kept). Every message
+// SOURCE chosen in the dialog (the catalogue in use kept unless it is the demo). Every message
 // the user would see is printed on a line of its own ("question: …" or
 // "notice: …"). The crash test kills it at random moments, the fault test runs
 // it with failing system calls, and the benchmark times it and reads the peak
@@ -63,7 +63,9 @@ int main(int argc, char** argv)
         Chosen dialog;
         dialog.path = QString::fromLocal8Bit(argv[2]);
         ondiva::AccessChildReader reader(QString{});
-        ondiva::intake::EarlierCatalogueCommand(QString::fromLocal8Bit(argv[3]), {}, QStringLiteral("Ondiva"),
+        // The demo the program ships: replaced without being kept, every other catalogue kept.
+        const auto demo = ondiva::intake::DemoCatalogue::of(QStringLiteral(ONDIVA_DEMO_CATALOGUE));
+        ondiva::intake::EarlierCatalogueCommand(QString::fromLocal8Bit(argv[3]), demo, QStringLiteral("Ondiva"),
                                                    {dialog, messages, progress, files, reader})
             .run();
         return messages.converted ? 0 : 1;

@@ -138,7 +138,8 @@ void QtConversionProgress::requestRefresh()
     QProgressDialog* dialog = m_dialog;
     if (!dialog)
         return;
-    QMetaObject::invokeMethod(dialog, [this] { refresh(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        dialog, [this] { refresh(); }, Qt::QueuedConnection);
 }
 
 void QtConversionProgress::refresh()
@@ -155,8 +156,8 @@ void QtConversionProgress::refresh()
     const QLocale italian(QLocale::Italian, QLocale::Italy);
     const qint64 unit = std::max<qint64>(m_wording.unit, 1);
     // The file's own count of rows may be short of the rows it really holds.
-    dialog->setLabelText(m_wording.advancing.arg(italian.toString(done / unit),
-                                                 italian.toString(std::max(total, done) / unit)));
+    dialog->setLabelText(
+        m_wording.advancing.arg(italian.toString(done / unit), italian.toString(std::max(total, done) / unit)));
     m_bar->setRange(0, int(std::max<qint64>(total / scale, 1)));
     m_bar->setValue(int(std::min(done, total) / scale));
 }
