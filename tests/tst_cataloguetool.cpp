@@ -2,18 +2,21 @@
 // installer decides by, so each is checked against what it leaves on disk.
 
 #include "intake/CatalogueBringIn.h"
+#include "platform/files/SystemCatalogueFiles.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <map>
 
 using namespace Qt::Literals::StringLiterals;
+using namespace ondiva;
 
 namespace {
 
@@ -21,6 +24,15 @@ QByteArray contents(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The first bytes of an Access 2007 file.
+QByteArray aceHeader()
+{
+    QByteArray ace(0x20, '\0');
+    ace.replace(0, 20, QByteArray("\x00\x01\x00\x00Standard ACE DB\x00", 20));
+    ace[0x14] = 2;
+    return ace;
 }
 
 } // namespace
@@ -60,6 +72,14 @@ void TestCatalogueTool::statuses_data()
     QTest::newRow("bring the catalogue in use") << u"bring"_s << u"current"_s << u"demo"_s << 15 << u"demo"_s;
     QTest::newRow("bring over a read-only demo") << u"bring"_s << u"own"_s << u"read-only demo"_s << 23 << u"demo"_s;
     QTest::newRow("lay the demo where there is none") << u"lay-demo"_s << u"demo"_s << u"none"_s << 0 << u"demo"_s;
+    QTest::newRow("check a missing file") << u"check"_s << u"missing"_s << u"none"_s << 10 << u"none"_s;
+    QTest::newRow("check an Access 2007 file") << u"check"_s << u"ace"_s << u"none"_s << 13 << u"none"_s;
+    QTest::newRow("check one with an unfinished update") << u"check"_s << u"journal"_s << u"none"_s << 14 << u"none"_s;
+    QTest::newRow("bring while another window writes") << u"bring"_s << u"own"_s << u"locked demo"_s << 21 << u"demo"_s;
+    QTest::newRow("bring into a read-only folder") << u"bring"_s << u"own"_s << u"read-only folder"_s << 22
+                                                   << u"demo"_s;
+    QTest::newRow("bring while another program writes the catalogue")
+        << u"bring"_s << u"own"_s << u"written demo"_s << 26 << u"demo"_s;
     QTest::newRow("lay the demo over the user's own") << u"lay-demo"_s << u"demo"_s << u"own"_s << 3 << u"own"_s;
 }
 
@@ -84,7 +104,9 @@ void TestCatalogueTool::statuses()
                                         {u"access"_s, contents(QStringLiteral(ONDIVA_ACCESS_CATALOGUES "/jet4.mdb"))},
                                         {u"ldb"_s, contents(QStringLiteral(ONDIVA_ACCESS_CATALOGUES "/jet4.mdb"))},
                                         {u"virtualstore"_s, own},
-                                        {u"addresses"_s, contents(QStringLiteral(ONDIVA_ACCESS_FILE))}};
+                                        {u"addresses"_s, contents(QStringLiteral(ONDIVA_ACCESS_FILE))},
+                                        {u"ace"_s, aceHeader()},
+                                        {u"journal"_s, own}};
     const auto lay = [](const QString& path, const QByteArray& bytes) {
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
@@ -93,9 +115,11 @@ void TestCatalogueTool::statuses()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (chosen == u"current"_s) {
         source = catalogue;
-    } else if (!chosen.isEmpty()) {
+    } else if (!chosen.isEmpty() && chosen != u"missing"_s) {
         QVERIFY(lay(source, files.at(chosen)));
     }
+    if (chosen == u"journal"_s)
+        QVERIFY(lay(source + u"-journal"_s, QByteArray(512, '\x5a')));
     if (chosen == u"virtualstore"_s) {
         // Windows' copy of a file under Program Files, written later than the file itself.
         environment.insert(u"ProgramFiles"_s, QDir::toNativeSeparators(dir.filePath(u"vecchio Ondiva di Niccolò"_s)));
@@ -113,8 +137,39 @@ void TestCatalogueTool::statuses()
     if (installed == u"read-only demo"_s) {
         QVERIFY(lay(catalogue, files.at(u"demo"_s)));
         QVERIFY(QFile::setPermissions(catalogue, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    } else if (installed.endsWith(u"demo"_s) || installed == u"read-only folder"_s) {
+        QVERIFY(lay(catalogue, files.at(u"demo"_s)));
     } else if (installed != u"none"_s) {
         QVERIFY(lay(catalogue, files.at(installed)));
+    }
+    // Another window holding the write lock, a folder marked read-only, the sqlite3 shell in a transaction.
+    SystemCatalogueFiles fileOperations;
+    LockAttempt otherWindow;
+    if (installed == u"locked demo"_s) {
+        otherWindow = fileOperations.lockForWriting(catalogue);
+        QCOMPARE(otherWindow.kind, LockAttempt::Kind::Acquired);
+    }
+    const QFileDevice::Permissions folderMode = QFile::permissions(folder);
+    const auto restoreFolder = qScopeGuard([&] { QFile::setPermissions(folder, folderMode); });
+#ifdef Q_OS_WIN
+    if (installed == u"read-only folder"_s)
+        QSKIP("Windows ignores a folder's read-only mark: only its access rights, which a test cannot take away, count");
+#endif
+    if (installed == u"read-only folder"_s)
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    QProcess shell;
+    const auto endShell = qScopeGuard([&] {
+        shell.closeWriteChannel();
+        shell.waitForFinished(5000);
+    });
+    if (installed == u"written demo"_s) {
+        shell.start(u"sqlite3"_s, {catalogue});
+        QVERIFY2(shell.waitForStarted(), "the sqlite3 shell is missing: the set-up installs it");
+        shell.write("begin immediate;\nselect 'held';\n");
+        QByteArray said;
+        while (!said.contains("held") && shell.waitForReadyRead(5000))
+            said += shell.readAllStandardOutput();
+        QVERIFY(said.contains("held"));
     }
 
     QStringList arguments{verb};
@@ -138,9 +193,10 @@ void TestCatalogueTool::statuses()
     else
         QCOMPARE(contents(catalogue), afterwards == u"chosen"_s ? files.at(chosen) : files.at(afterwards));
     // Nothing else is left in the folder: the demo is replaced, never kept.
+    otherWindow.lock.reset();
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
              afterwards == u"none"_s ? QStringList() : QStringList(u"qx.mdb"_s));
-    if (!chosen.isEmpty() && chosen != u"current"_s)
+    if (!chosen.isEmpty() && chosen != u"current"_s && chosen != u"missing"_s)
         QCOMPARE(contents(source), files.at(chosen));
 }
 
