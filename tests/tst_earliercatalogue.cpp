@@ -259,6 +259,13 @@ void TestEarlierCatalogue::brought()
         write(QDir(m_program).filePath(u"qx-precedente.mdb"_s), "first");
         write(QDir(m_program).filePath(u"qx-precedente-2.mdb"_s), "second");
     }
+    // The catalogue in use shared with a group: the new one keeps its mode.
+    const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::WriteGroup | QFileDevice::ReadOther;
+    // (On Windows a new file takes its folder's access rights, and there are no mode bits to keep.)
+    const bool modeKept = current != u"none"_s && QSysInfo::productType() != u"windows"_s;
+    if (modeKept)
+        QVERIFY(QFile::setPermissions(m_catalogue, mode));
     const auto before = folderState(m_program);
 
     runCommand(chosen, {MessageBox::AnswerYes});
@@ -280,6 +287,8 @@ void TestEarlierCatalogue::brought()
         QCOMPARE(articles(m_catalogue), articles(QStringLiteral(ONDIVA_DEMO_CATALOGUE)));
     }
     expected[u"qx.mdb"_s] = contents(m_catalogue);
+    if (modeKept) // (the current user's bits aside)
+        QCOMPARE(QFile::permissions(m_catalogue) & ~QFileDevice::Permissions(0x0F00), mode);
     if (!kept.isEmpty())
         expected[kept] = before.at(u"qx.mdb"_s);
     QVERIFY(folderState(m_program) == expected);
