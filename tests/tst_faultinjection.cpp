@@ -90,6 +90,7 @@ private slots:
     void bringWithFailingSystemCalls();
     void secondWindowBetweenLinkAndRename();
     void twoWindowsAnswerYesTogether();
+    void updateSaysDoneOnlyWhenDurable();
 
 private:
     // What the program said and what is on disk agree, and the original kept a name.
@@ -435,6 +436,41 @@ void TestFaultInjection::twoWindowsAnswerYesTogether()
         QVERIFY2(other.isEmpty() || other.contains(kElsewhere), qPrintable(other));
         checkTruth(notices.filter(kConverted).first(), u"converted"_s);
     }
+}
+
+// An update's commit, in SQLite's rollback mode, is the deletion of its journal:
+// until the folder is forced to disk after it, a power cut brings the journal
+// back and the next open rolls the update away. The notice of success must come
+// after that sync.
+void TestFaultInjection::updateSaysDoneOnlyWhenDurable()
+{
+    QFile::remove(m_catalogue);
+    QVERIFY(QFile::copy(QStringLiteral(ONDIVA_DEMO_CATALOGUE), m_catalogue));
+    QVERIFY(QFile::setPermissions(m_catalogue, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString trace = m_dir.filePath(u"import.trace"_s);
+    QProcess child;
+    child.start(u"strace"_s,
+                {u"-f"_s, u"-qq"_s, u"-s"_s, u"256"_s, u"-e"_s, u"trace=unlink,unlinkat,fsync,fdatasync,write"_s,
+                 u"-o"_s, trace, QStringLiteral(ONDIVA_IMPORT_CHILD), m_catalogue,
+                 QStringLiteral(ONDIVA_SOURCE_DIR "/examples/aggiornamento-n61.txt")});
+    QVERIFY(child.waitForFinished(60000));
+    QVERIFY2(child.readAllStandardOutput().contains("aggiornato con successo"), "the update was not applied");
+    QFile traced(trace);
+    QVERIFY(traced.open(QIODevice::ReadOnly));
+    const QList<QByteArray> calls = traced.readAll().split('\n');
+    qsizetype deleted = -1;
+    qsizetype told = -1;
+    for (qsizetype i = 0; i < calls.size(); ++i) {
+        if (calls[i].contains("qx.mdb-journal\"") && calls[i].contains("unlink") && calls[i].endsWith("= 0"))
+            deleted = i;
+        if (calls[i].contains("write(1,") && calls[i].contains("aggiornato con successo"))
+            told = i;
+    }
+    QVERIFY2(deleted >= 0 && told > deleted, "no journal deleted before the notice");
+    bool synced = false;
+    for (qsizetype i = deleted + 1; i < told; ++i)
+        synced = synced || calls[i].contains("fsync(") || calls[i].contains("fdatasync(");
+    QVERIFY2(synced, "the journal's deletion was not forced to disk before the notice of success");
 }
 
 QTEST_GUILESS_MAIN(TestFaultInjection)
