@@ -1,6 +1,7 @@
 #include "ConversionOffer.h"
 
 #include "IntakeLock.h"
+#include "IntakeWording.h"
 #include "LegacyConversion.h"
 #include "catalogue/LegacyFormat.h"
 #include "platform/controls/ConversionProgress.h"

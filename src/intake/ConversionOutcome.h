@@ -1,7 +1,6 @@
 #pragma once
 
-// What the takeover of an Access catalogue came to, and the one place where
-// that becomes words for the user.
+// What the takeover of an Access catalogue came to (IntakeWording says it to the user).
 
 #include "catalogue/CatalogueError.h"
 #include "catalogue/Statements.h"
@@ -56,10 +55,5 @@ struct ConversionOutcome {
     static ConversionOutcome fileFailed(FileStatus status);
 };
 
-// With broughtFrom, the notice of an Access file that was being brought in
-// from there (File ▸ Open earlier catalogue…), rather than of the start-up conversion.
-Notice noticeFor(const ConversionOutcome& outcome, const QString& cataloguePath, const QString& broughtFrom = {});
-// The icon of that notice: information, warning or error.
-int noticeIcon(const ConversionOutcome& outcome);
 
 } // namespace ondiva::intake
