@@ -27,10 +27,9 @@ ConversionOffer::ConversionOffer(QString cataloguePath, QString title, MessageBo
     , m_progress(progress)
 {}
 
-void ConversionOffer::run() { run(lockAndTidy(m_path, m_files)); }
-
-void ConversionOffer::run(LockAttempt lock)
+void ConversionOffer::run()
 {
+    LockAttempt lock = lockAndTidy(m_path, m_files);
     const auto tell = [this](const ConversionOutcome& outcome) {
         const Notice notice = noticeFor(outcome, m_path);
         m_messages.show(notice.text, MessageBox::Ok | noticeIcon(outcome), m_title, notice.details);
