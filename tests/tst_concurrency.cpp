@@ -98,6 +98,8 @@ private slots:
     void lockedCatalogue_data();
     void lockedCatalogue();
     void searchWhileAnotherInstanceImports();
+    void searchMeetsAnInterruptedUpdate_data();
+    void searchMeetsAnInterruptedUpdate();
 };
 
 void TestConcurrency::initTestCase()
@@ -191,6 +193,51 @@ void TestConcurrency::searchWhileAnotherInstanceImports()
         seen << QString::number(count);
     qInfo("%d searches during another instance's import: %d gave up on the lock, row counts seen: %s", searches,
           waitedOut, qPrintable(seen.join(u',')));
+}
+
+// A writer killed mid-transaction leaves its journal: the next search plays it
+// back, which is writing, and so only under the write lock; while another window
+// holds that lock, the search reads nothing half-done and says why.
+void TestConcurrency::searchMeetsAnInterruptedUpdate_data()
+{
+    QTest::addColumn<bool>("anotherWindowWriting");
+    QTest::newRow("the lock is free: played back") << false;
+    QTest::newRow("another window holds the lock: told") << true;
+}
+
+void TestConcurrency::searchMeetsAnInterruptedUpdate()
+{
+    QFETCH(bool, anotherWindowWriting);
+    TestCatalogue catalogue;
+    catalogue.insert("ARTICOLI", {u"ARTICOLO"_s}, {{u"Primo"_s}});
+    QProcess writer;
+    writer.start(u"sqlite3"_s, {catalogue.path()});
+    QVERIFY(writer.waitForStarted());
+    writer.write("pragma cache_size = 2;\nbegin;\nwith recursive n(i) as (select 1 union all select i + 1 from n "
+                 "where i < 20000) insert into ARTICOLI (ARTICOLO) select 'riga ' || i from n;\nselect 'spilled';\n");
+    QByteArray said;
+    while (!said.contains("spilled") && writer.waitForReadyRead(10000))
+        said += writer.readAllStandardOutput();
+    writer.kill();
+    writer.waitForFinished();
+    QVERIFY(QFileInfo(catalogue.path() + u"-journal"_s).size() > 0);
+
+    const auto files = systemCatalogueFiles();
+    LockAttempt otherWindow;
+    if (anotherWindowWriting)
+        otherWindow = files->lockForWriting(catalogue.path());
+    Searcher searcher;
+    searcher.run(catalogue.path());
+    if (anotherWindowWriting) {
+        QCOMPARE(searcher.messages.shown.size(), 1);
+        QVERIFY2(searcher.messages.shown[0].text.contains(u"aggiornamento interrotto"_s),
+                 qPrintable(searcher.messages.shown[0].text));
+        QVERIFY(QFileInfo(catalogue.path() + u"-journal"_s).size() > 0);
+        otherWindow.lock.reset();
+        searcher.run(catalogue.path());
+    }
+    QCOMPARE(searcher.list.rows, QStringList(u"Primo\t\t"_s));
+    QVERIFY(!QFile::exists(catalogue.path() + u"-journal"_s));
 }
 
 QTEST_GUILESS_MAIN(TestConcurrency)

@@ -53,6 +53,11 @@ CatalogueError errorFor(int sqliteCode, const QString& path, const QString& deta
     const auto error = [&](Kind kind, const QString& message) {
         return CatalogueError{kind, message.arg(shown(path)), detail};
     };
+    // A file opened to be read that an interrupted update left to be played
+    // back: another window holds the write lock, and will play it back.
+    if (sqliteCode == SQLITE_READONLY_ROLLBACK)
+        return error(Kind::Locked, u"Il catalogo «%1» ha un aggiornamento interrotto da completare, e un'altra "
+                                   u"finestra del programma ci sta scrivendo. Riprovare tra qualche istante."_s);
     switch (sqliteCode & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
