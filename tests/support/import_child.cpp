@@ -12,5 +12,6 @@ int main(int argc, char** argv)
     const QString notice =
         ondiva::testing::importAnsweringYes(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
     std::printf("%s\n", notice.toUtf8().constData());
+    std::fflush(stdout); // said before anything at exit can fail (a leak checker under strace)
     return 0;
 }
