@@ -169,6 +169,8 @@ void TestEarlierCatalogue::refused_data()
     QTest::newRow("unfinished update beside it") << u"qx.mdb"_s << QByteArray("journal") << u"si è interrotto"_s;
     QTest::newRow("the catalogue in use")
         << u"../../programma/qx.mdb"_s << QByteArray("current") << u"è il catalogo già in uso"_s;
+    QTest::newRow("the catalogue in use marked read-only")
+        << u"qx.mdb"_s << QByteArray("read-only current") << u"è di sola lettura"_s;
     QTest::newRow("no such file") << u"sparito.mdb"_s << QByteArray("missing") << u"non esiste"_s;
 }
 
@@ -183,6 +185,9 @@ void TestEarlierCatalogue::refused()
         write(source, {});
         QCOMPARE(db.open(source, true), SQLITE_OK);
         QCOMPARE(db.exec("create table APPUNTI (TESTO text)"), SQLITE_OK);
+    } else if (bytes == "read-only current") {
+        testing::createCatalogue(source);
+        QVERIFY(QFile::setPermissions(m_catalogue, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
     } else if (bytes == "other access") {
         QVERIFY(QFile::copy(kOtherAccess, source));
     } else if (bytes == "damaged late") {

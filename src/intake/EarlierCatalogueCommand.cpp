@@ -5,6 +5,7 @@
 #include "LegacyConversion.h"
 #include "catalogue/LegacyFormat.h"
 #include "platform/controls/FileDialog.h"
+#include "platform/files/MarkedWritable.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,6 +51,12 @@ void EarlierCatalogueCommand::run()
     if (!chosen)
         return;
     const auto& [source, check] = *chosen;
+    // A catalogue in use marked read-only is never replaced: said before any question.
+    if (m_services.files.exists(m_path) && !markedWritable(QFileInfo(m_path))) {
+        const BringOutcome readOnly = BringOutcome::of(BringOutcome::Kind::FileReadOnly);
+        tell(noticeFor(readOnly, source, m_path), noticeIcon(readOnly));
+        return;
+    }
     CatalogueBringIn bring(m_path, source, m_services.files, m_demo);
     if (!unfinishedChangeBeside(m_path).isEmpty()) {
         const LockAttempt lock = lockAndTidy(m_path, m_services.files);

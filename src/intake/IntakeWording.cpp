@@ -202,8 +202,8 @@ Notice noticeFor(const BringOutcome& outcome, const QString& source, const QStri
                     unchanged,
                 {}};
     case Kind::FileReadOnly:
-        return {u"Impossibile sostituire il catalogo in uso «%1»: il file è di sola lettura. Renderlo scrivibile "
-                u"(nelle proprietà del file, togliere «Sola lettura») e riprovare."_s.arg(shown(cataloguePath)) +
+        return {u"Impossibile sostituire il catalogo in uso «%1»: il file è di sola lettura. Renderlo scrivibile, "
+                u"poi riprovare."_s.arg(shown(cataloguePath)) +
                     unchanged,
                 {}};
     case Kind::CatalogueBusy:
@@ -308,11 +308,21 @@ Notice noticeFor(const ConversionOutcome& outcome, const QString& cataloguePath,
     case ConversionOutcome::Kind::ReaderFailed:
         return readFailureNotice(outcome.readFailure, path, unchanged, damagedAdvice, retry);
     case ConversionOutcome::Kind::MissingTable:
+        if (bringing)
+            return {u"Il file «%1» non è un catalogo di Ondiva Magazine: nel file di Access manca la tabella %2."_s.arg(
+                        path, outcome.table) +
+                        unchanged,
+                    {}};
         return {u"Impossibile convertire il catalogo «%1»: nel file di Access manca la tabella %2, quindi non è un "
                 u"catalogo di Ondiva Magazine."_s.arg(path, outcome.table) +
                     unchanged,
                 {}};
     case ConversionOutcome::Kind::MissingColumn:
+        if (bringing)
+            return {u"Il file «%1» non è un catalogo di Ondiva Magazine: nella tabella %2 del file di Access manca la "
+                    u"colonna %3."_s.arg(path, outcome.table, outcome.column) +
+                        unchanged,
+                    {}};
         return {u"Impossibile convertire il catalogo «%1»: nella tabella %2 del file di Access manca la colonna %3, "
                 u"quindi non è un catalogo di Ondiva Magazine."_s.arg(path, outcome.table, outcome.column) +
                     unchanged,
