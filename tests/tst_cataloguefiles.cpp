@@ -1,13 +1,16 @@
 // The file operations of the system the tests are built for (POSIX or Windows),
 // through the CatalogueFiles interface: no name is ever replaced by keepAs, rename
 // swaps a file in whole, a file another program holds open is an error, the
-// conversion lock keeps a second taker out, and non-ASCII folder names work.
+// conversion lock keeps a second taker out, SQLite's own locks hold off the
+// sqlite3 shell as SQLite's would, and non-ASCII folder names work.
 
 #include "platform/files/SystemCatalogueFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QOperatingSystemVersion>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +40,22 @@ QByteArray read(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+// What the sqlite3 shell, another program on the same file, makes of one statement.
+struct ShellRun {
+    bool succeeded = false;
+    QString output;
+};
+
+ShellRun shell(const QString& database, const QString& statement)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(u"sqlite3"_s, {database, statement});
+    const bool finished = process.waitForFinished(60000);
+    const QString output = QString::fromUtf8(process.readAll()).trimmed();
+    return {finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0, output};
+}
+
 } // namespace
 
 class TestCatalogueFiles : public QObject {
@@ -57,6 +76,8 @@ private slots:
     void copyInto_data();
     void copyInto();
     void sameFileOnlyForTwoNames();
+    void lockDatabase_data();
+    void lockDatabase();
 
 private:
     std::unique_ptr<CatalogueFiles> m_files;
@@ -136,12 +157,16 @@ void TestCatalogueFiles::rename()
     write(source, "new catalogue");
     if (targetExists)
         write(target, "old catalogue");
+    const std::optional<FileIdentity> moved = m_files->identity(source);
+    QVERIFY(moved);
 
     const FileStatus status = m_files->rename(source, target);
     QVERIFY2(status, qPrintable(status.detail));
+    // The name now leads to the very file that was renamed, unchanged, and the old name to nothing.
+    QCOMPARE(m_files->identity(target), moved);
     QCOMPARE(read(target), QByteArray("new catalogue"));
     QVERIFY(!m_files->exists(source));
-    QVERIFY(!m_files->sameFile(source, target));
+    QVERIFY(!m_files->identity(source));
 }
 
 void TestCatalogueFiles::createBesideAndFilesBeside()
@@ -297,6 +322,52 @@ void TestCatalogueFiles::sameFileOnlyForTwoNames()
     QVERIFY(m_files->remove(a + u".kept"_s));
     // With one name left, the file is no second name of anything: the tidy never removes it.
     QVERIFY(!m_files->sameFile(a, a));
+}
+
+void TestCatalogueFiles::lockDatabase_data()
+{
+    QTest::addColumn<int>("mode"); // DatabaseLockMode
+    QTest::newRow("read: others read, none commits") << int(DatabaseLockMode::Read);
+    QTest::newRow("write: others read, none writes") << int(DatabaseLockMode::Write);
+}
+
+// SQLite's own locks, taken from a handle of our own, as another program sees
+// them: Debian's sqlite3 shell (under Wine, the shell this build compiles).
+void TestCatalogueFiles::lockDatabase()
+{
+    QFETCH(int, mode);
+    if (QStandardPaths::findExecutable(u"sqlite3"_s).isEmpty())
+        QFAIL("this test needs the sqlite3 shell (Debian package sqlite3; scripts/setup.sh installs it)");
+    // (An ASCII folder: the Windows shell takes its arguments in the ANSI code page.)
+    const QString path = folder(u"Ondiva"_s) + u"/qx.mdb"_s;
+    const ShellRun made = shell(path, u"create table t(x); insert into t values (1);"_s);
+    QVERIFY2(made.succeeded, qPrintable(made.output));
+
+    LockAttempt held = m_files->lockDatabase(path, DatabaseLockMode(mode));
+    QVERIFY2(held.kind == LockAttempt::Kind::Acquired, qPrintable(held.status.detail));
+    const ShellRun reading = shell(path, u"select count(*) from t;"_s);
+    QVERIFY2(reading.succeeded && reading.output == u"1"_s, qPrintable(reading.output));
+    const ShellRun writing = shell(path, u"insert into t values (2);"_s);
+    QVERIFY2(!writing.succeeded && writing.output.contains(u"locked"_s), qPrintable(writing.output));
+
+    held.lock.reset();
+    const ShellRun written = shell(path, u"insert into t values (2);"_s);
+    QVERIFY2(written.succeeded, qPrintable(written.output));
+    const ShellRun counted = shell(path, u"select count(*) from t;"_s);
+    QVERIFY2(counted.succeeded && counted.output == u"2"_s, qPrintable(counted.output));
+
+    // The swap renames a new catalogue over the one held: the handle of the
+    // lock lets it (on Windows, as it shares deletion).
+    held = m_files->lockDatabase(path, DatabaseLockMode(mode));
+    QVERIFY2(held.kind == LockAttempt::Kind::Acquired, qPrintable(held.status.detail));
+    const QString incoming = path + u".portando-1"_s;
+    write(incoming, "the new catalogue");
+    const std::optional<FileIdentity> moved = m_files->identity(incoming);
+    const FileStatus renamed = m_files->rename(incoming, path);
+    QVERIFY2(renamed, qPrintable(renamed.detail));
+    QCOMPARE(m_files->identity(path), moved);
+    QCOMPARE(read(path), QByteArray("the new catalogue"));
+    QVERIFY(!m_files->exists(incoming));
 }
 
 QTEST_GUILESS_MAIN(TestCatalogueFiles)

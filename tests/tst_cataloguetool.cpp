@@ -122,7 +122,9 @@ void TestCatalogueTool::statuses()
         QVERIFY(lay(source + u"-journal"_s, QByteArray(512, '\x5a')));
     if (chosen == u"virtualstore"_s) {
         // Windows' copy of a file under Program Files, written later than the file itself.
-        environment.insert(u"ProgramFiles"_s, QDir::toNativeSeparators(dir.filePath(u"vecchio Ondiva di Niccolò"_s)));
+        // (Wine gives a 64-bit program the ProgramFiles it takes from ProgramW6432.)
+        for (const QString& variable : {u"ProgramFiles"_s, u"ProgramW6432"_s})
+            environment.insert(variable, QDir::toNativeSeparators(dir.filePath(u"vecchio Ondiva di Niccolò"_s)));
         environment.insert(u"LOCALAPPDATA"_s, QDir::toNativeSeparators(dir.filePath(u"AppData"_s)));
         QString mirrored = source;
         mirrored.remove(QRegularExpression(u"^[A-Za-z]:"_s));

@@ -7,22 +7,28 @@
 ; SOURCE is the program folder scripts/windows/package.sh lays out; FILES names
 ; each of its files and folders (scripts/windows/installer-files.sh), for the
 ; installer to install and the uninstaller to delete exactly those; TOOL names
-; the program's catalogue helper, ondiva-catalogue.exe, and the DLLs it loads.
+; the program's catalogue helper, ondiva-catalogue.exe, the two Access readers
+; it runs from its own folder, and the DLLs they load.
 ;
 ; Every decision about the catalogue is the helper's, the program's own tested
 ; code, run from $PLUGINSDIR before anything is installed: whether a file is a
-; catalogue that can be brought, whether the folder holds none, the untouched
-; demo catalogue or a catalogue of the user's own, and the copy itself (read
-; back, flushed and swapped in, the source untouched). The installer only maps
-; its exit status to a message. A page after the folder's asks which catalogue
-; the program opens: with none in the folder, the demo catalogue or the
-; catalogue of an earlier version; over the untouched demo catalogue, keeping
-; it or bringing the earlier one; over a catalogue of the user's own, only
-; keeping it (the program's File menu brings another one later). At its first
-; start the program offers to convert an Access catalogue. Silent installs take
-; the file as /CATALOGUE=path. Installing again replaces the program but never
-; the user's catalogue. Uninstalling removes what the installer put there and
-; leaves the catalogue, any Access original kept beside it and every other file.
+; catalogue that can be brought, whether Windows keeps a newer copy of it in
+; the user's VirtualStore, whether the folder holds none, the untouched demo
+; catalogue or a catalogue of the user's own, and every write of a catalogue:
+; the earlier one brought (read back, an Access file converted on the way with
+; the Access readers extracted beside the helper, flushed and swapped in, the
+; source untouched) and the demo catalogue laid (written beside qx.mdb, flushed,
+; then given the name). The installer keeps no swap of its own: it only maps
+; the helper's exit status to a message, one for each. A page after the
+; folder's asks which catalogue the program opens: with none in the folder,
+; the demo catalogue or the catalogue of an earlier version; over the untouched
+; demo catalogue, keeping it or bringing the earlier one; over a catalogue of
+; the user's own, only keeping it (the program's File menu brings another one
+; later). Silent installs take the file as /CATALOGUE=path, and a newer copy
+; Windows keeps of it in the VirtualStore in its place (install.log says so).
+; Installing again replaces the program but never the user's catalogue.
+; Uninstalling removes what the installer put there and leaves the catalogue,
+; any Access original kept beside it and every other file.
 ;
 ; The installer leaves in the folder installed-files.txt, the names of the files
 ; it laid out (never a catalogue). Installing again deletes the files an earlier
@@ -32,8 +38,9 @@
 ;
 ; Exit codes of a silent install:
 ;   0  installed;
-;   2  nothing installed: a /CATALOGUE= file that cannot be used, or one that
-;      could not be copied;
+;   2  nothing installed: a /CATALOGUE= file that cannot be used, or a
+;      catalogue (the one named, or the demo catalogue) that could not be
+;      written;
 ;   3  installed, but the folder already held a catalogue of the user's own,
 ;      which is kept: the /CATALOGUE= file was not brought (the reason is in
 ;      the install log, and in install.log in the program folder).
@@ -107,10 +114,10 @@ LangString CatalogueBrowse ${LANG_ENGLISH} "B&rowse..."
 LangString CatalogueBrowse ${LANG_ITALIAN} "&Sfoglia..."
 LangString CatalogueFilter ${LANG_ENGLISH} "Catalogue (qx.mdb)|qx.mdb|Access files (*.mdb)|*.mdb"
 LangString CatalogueFilter ${LANG_ITALIAN} "Catalogo (qx.mdb)|qx.mdb|File Access (*.mdb)|*.mdb"
-LangString CatalogueNote ${LANG_ENGLISH} "The file is copied into the program's folder as qx.mdb: the original stays where it is, as it is. An Access catalogue (Access 97 or 2000–2003) is converted at the program's first start, after it asks."
-LangString CatalogueNote ${LANG_ITALIAN} "Il file viene copiato nella cartella del programma come qx.mdb: l'originale resta dov'è, com'è. Un catalogo Access (Access 97 o 2000–2003) viene convertito al primo avvio del programma, dopo una domanda."
-LangString CatalogueNoteDemo ${LANG_ENGLISH} "This folder holds the demo catalogue, unchanged. The catalogue of an earlier version takes its place as qx.mdb: the original stays where it is, as it is. An Access catalogue (Access 97 or 2000–2003) is converted at the program's first start, after it asks."
-LangString CatalogueNoteDemo ${LANG_ITALIAN} "In questa cartella c'è il catalogo dimostrativo, mai modificato. Il catalogo di una versione precedente ne prende il posto come qx.mdb: l'originale resta dov'è, com'è. Un catalogo Access (Access 97 o 2000–2003) viene convertito al primo avvio del programma, dopo una domanda."
+LangString CatalogueNote ${LANG_ENGLISH} "The file is copied into the program's folder as qx.mdb: the original stays where it is, as it is. An Access catalogue (Access 97 or 2000–2003) is converted on the way into the program's format."
+LangString CatalogueNote ${LANG_ITALIAN} "Il file viene copiato nella cartella del programma come qx.mdb: l'originale resta dov'è, com'è. Un catalogo Access (Access 97 o 2000–2003) viene convertito nel formato del programma durante la copia."
+LangString CatalogueNoteDemo ${LANG_ENGLISH} "This folder holds the demo catalogue, unchanged. The catalogue of an earlier version takes its place as qx.mdb: the original stays where it is, as it is. An Access catalogue (Access 97 or 2000–2003) is converted on the way into the program's format."
+LangString CatalogueNoteDemo ${LANG_ITALIAN} "In questa cartella c'è il catalogo dimostrativo, mai modificato. Il catalogo di una versione precedente ne prende il posto come qx.mdb: l'originale resta dov'è, com'è. Un catalogo Access (Access 97 o 2000–2003) viene convertito nel formato del programma durante la copia."
 LangString CatalogueNoteInstalled ${LANG_ENGLISH} "$INSTDIR holds a catalogue of your own: it is kept as it is, and installing again never replaces it.$\r$\n$\r$\nTo bring the catalogue of an earlier version later, use the command $\"Open earlier catalogue…$\" of the program's File menu."
 LangString CatalogueNoteInstalled ${LANG_ITALIAN} "In $INSTDIR c'è un catalogo dell'utente: resta com'è, e una nuova installazione non lo sostituisce mai.$\r$\n$\r$\nPer portare in seguito il catalogo di una versione precedente, usare il comando «Open earlier catalogue…» del menu File del programma."
 LangString CatalogueNoneChosen ${LANG_ENGLISH} "Choose the catalogue of the earlier version (Browse...), or keep the demo catalogue."
@@ -119,20 +126,48 @@ LangString CatalogueMissing ${LANG_ENGLISH} "There is no file $CatalogueSource."
 LangString CatalogueMissing ${LANG_ITALIAN} "Il file $CatalogueSource non esiste."
 LangString CatalogueUnreadable ${LANG_ENGLISH} "The file $CatalogueSource cannot be read: another program may hold it, or you may not be allowed to read it."
 LangString CatalogueUnreadable ${LANG_ITALIAN} "Impossibile leggere il file $CatalogueSource: forse un altro programma lo tiene aperto, o manca il permesso di leggerlo."
-LangString CatalogueNotOne ${LANG_ENGLISH} "$CatalogueSource is not a catalogue: it is neither an Access file (Access 97 or 2000–2003) nor a catalogue of this program, or it is damaged. Choose the qx.mdb of the earlier version."
-LangString CatalogueNotOne ${LANG_ITALIAN} "$CatalogueSource non è un catalogo: non è né un file Access (Access 97 o 2000–2003) né un catalogo di questo programma, oppure è danneggiato. Scegliere il file qx.mdb della versione precedente."
+LangString CatalogueNotOne ${LANG_ENGLISH} "$CatalogueSource is not a catalogue: it is neither the catalogue of an earlier version (an Access 97 or 2000–2003 file with the catalogue's tables) nor a catalogue of this program. Choose the qx.mdb of the earlier version."
+LangString CatalogueNotOne ${LANG_ITALIAN} "$CatalogueSource non è un catalogo: non è né il catalogo di una versione precedente (un file di Access 97 o 2000–2003 con le tabelle del catalogo) né un catalogo di questo programma. Scegliere il file qx.mdb della versione precedente."
 LangString CatalogueNewerAccess ${LANG_ENGLISH} "$CatalogueSource is a file of Access 2007 or later, which the program cannot read. Open it in Access and save it in the Access 2002–2003 format (.mdb), then choose that file."
 LangString CatalogueNewerAccess ${LANG_ITALIAN} "$CatalogueSource è un file di Access 2007 o successivo, che il programma non sa leggere. Aprirlo in Access e salvarlo nel formato di Access 2002–2003 (.mdb), poi scegliere quel file."
 LangString CatalogueUnfinished ${LANG_ENGLISH} "Beside $CatalogueSource lies the journal of a change that was not finished (a file of the same name ending in -journal or -wal): the catalogue cannot be copied whole now. Start the program that uses it (a search is enough) to complete the change, then try again."
 LangString CatalogueUnfinished ${LANG_ITALIAN} "Accanto a $CatalogueSource c'è il giornale di una modifica non terminata (un file con lo stesso nome che finisce con -journal o -wal): ora il catalogo non si può copiare per intero. Avviare il programma che lo usa (basta una ricerca) per completare la modifica, poi riprovare."
+LangString CatalogueInstalledHere ${LANG_ENGLISH} "$CatalogueSource is the catalogue already in $INSTDIR: it stays there as it is, and there is nothing to bring."
+LangString CatalogueInstalledHere ${LANG_ITALIAN} "$CatalogueSource è il catalogo che si trova già in $INSTDIR: resta lì com'è, e non c'è niente da portare."
+LangString CatalogueAccessUnreadable ${LANG_ENGLISH} "The Access file $CatalogueSource cannot be read: it may be protected by a password or damaged, or no Access driver may be installed. Nothing was changed."
+LangString CatalogueAccessUnreadable ${LANG_ITALIAN} "Impossibile leggere il file Access $CatalogueSource: forse è protetto da una password o danneggiato, oppure manca il driver di Access. Non è stato cambiato niente."
+LangString CatalogueNewerCopy ${LANG_ENGLISH} "Windows keeps a newer copy of $CatalogueSource, written there by the earlier program when it was not allowed to write in its own folder:$\r$\n$\r$\n$CatalogueNewer$\r$\n$\r$\nThe newer copy holds the latest changes. Bring the newer copy (Yes), or the file chosen (No)? Cancel chooses again."
+LangString CatalogueNewerCopy ${LANG_ITALIAN} "Windows conserva una copia più recente di $CatalogueSource, scritta lì dal programma precedente quando non gli era permesso scrivere nella propria cartella:$\r$\n$\r$\n$CatalogueNewer$\r$\n$\r$\nLa copia più recente ha le ultime modifiche. Portare la copia più recente (Sì) o il file scelto (No)? Annulla per scegliere di nuovo."
+LangString CatalogueNewerTaken ${LANG_ENGLISH} "Windows keeps a newer copy of $CatalogueNamed in the VirtualStore: that copy, $CatalogueSource, is brought in its place."
+LangString CatalogueNewerTaken ${LANG_ITALIAN} "Windows conserva nel VirtualStore una copia più recente di $CatalogueNamed: al suo posto si porta quella copia, $CatalogueSource."
 LangString CatalogueInUse ${LANG_ENGLISH} "Beside the catalogue lies $CatalogueLock: the earlier program may still have it open, and a copy made now could miss its latest changes.$\r$\n$\r$\nClose the earlier program, then choose Yes to go on; No to choose again."
 LangString CatalogueInUse ${LANG_ITALIAN} "Accanto al catalogo c'è $CatalogueLock: il programma precedente potrebbe averlo ancora aperto, e una copia fatta ora potrebbe non avere le ultime modifiche.$\r$\n$\r$\nChiudere il programma precedente, poi scegliere Sì per proseguire, No per scegliere di nuovo."
 LangString CatalogueInUseNote ${LANG_ENGLISH} "$CatalogueLock lies beside the catalogue: the earlier program may still have it open."
 LangString CatalogueInUseNote ${LANG_ITALIAN} "Accanto al catalogo c'è $CatalogueLock: il programma precedente potrebbe averlo ancora aperto."
-LangString CatalogueCopied ${LANG_ENGLISH} "Catalogue copied from $CatalogueSource; the original stays as it was."
-LangString CatalogueCopied ${LANG_ITALIAN} "Catalogo copiato da $CatalogueSource; l'originale resta com'era."
-LangString CatalogueNotCopied ${LANG_ENGLISH} "The catalogue $CatalogueSource could not be copied into $INSTDIR (the disk may be full, or writing there not allowed): nothing was installed, and the catalogue there and the original stay as they were."
-LangString CatalogueNotCopied ${LANG_ITALIAN} "Impossibile copiare il catalogo $CatalogueSource in $INSTDIR (forse il disco è pieno, o manca il permesso di scrivere): non è stato installato niente, e il catalogo che c'era e l'originale restano com'erano."
+LangString CatalogueCopied ${LANG_ENGLISH} "Catalogue brought in from $CatalogueSource; the original stays as it was."
+LangString CatalogueCopied ${LANG_ITALIAN} "Catalogo portato da $CatalogueSource; l'originale resta com'era."
+LangString CatalogueUnconfirmed ${LANG_ENGLISH} "The catalogue is in place as $INSTDIR\qx.mdb, but Windows could not confirm that it reached the disk."
+LangString CatalogueUnconfirmed ${LANG_ITALIAN} "Il catalogo è al suo posto come $INSTDIR\qx.mdb, ma Windows non ha potuto confermare che sia arrivato sul disco."
+LangString CatalogueDamaged ${LANG_ENGLISH} "The copy of the catalogue shows it damaged (its whole check failed): nothing was installed, and the catalogue there and the original stay as they were."
+LangString CatalogueDamaged ${LANG_ITALIAN} "La copia mostra che il catalogo è danneggiato (il controllo completo non è riuscito): non è stato installato niente, e il catalogo che c'era e l'originale restano com'erano."
+LangString CatalogueNoSpace ${LANG_ENGLISH} "The disk of $INSTDIR is full: the catalogue could not be written there. Nothing was installed, and the catalogue there and the original stay as they were. Make room, then install again."
+LangString CatalogueNoSpace ${LANG_ITALIAN} "Il disco di $INSTDIR è pieno: impossibile scriverci il catalogo. Non è stato installato niente, e il catalogo che c'era e l'originale restano com'erano. Liberare spazio, poi ripetere l'installazione."
+LangString CatalogueFileReadOnly ${LANG_ENGLISH} "$INSTDIR\qx.mdb is marked read-only: it was not replaced, and nothing was installed. Clear its read-only attribute (Properties), then install again."
+LangString CatalogueFileReadOnly ${LANG_ITALIAN} "$INSTDIR\qx.mdb è segnato come di sola lettura: non è stato sostituito, e non è stato installato niente. Togliere l'attributo di sola lettura (Proprietà), poi ripetere l'installazione."
+LangString CatalogueSourceChanged ${LANG_ENGLISH} "$CatalogueSource changed while it was copied: another program may be using it. Close that program, then install again. Nothing was installed."
+LangString CatalogueSourceChanged ${LANG_ITALIAN} "$CatalogueSource è cambiato durante la copia: forse un altro programma lo sta usando. Chiudere quel programma, poi ripetere l'installazione. Non è stato installato niente."
+LangString CatalogueSourceLost ${LANG_ENGLISH} "$CatalogueSource could no longer be read during the copy (it was moved or deleted, or its disk stopped answering). Nothing was installed."
+LangString CatalogueSourceLost ${LANG_ITALIAN} "Durante la copia il file $CatalogueSource non si è più potuto leggere (è stato spostato o eliminato, oppure il suo disco non risponde). Non è stato installato niente."
+LangString CatalogueWrittenElsewhere ${LANG_ENGLISH} "Another program is writing $INSTDIR\qx.mdb or the file to bring: close it, then install again. Nothing was installed."
+LangString CatalogueWrittenElsewhere ${LANG_ITALIAN} "Un altro programma sta scrivendo $INSTDIR\qx.mdb o il file da portare: chiuderlo, poi ripetere l'installazione. Non è stato installato niente."
+LangString CatalogueCurrentUnfinished ${LANG_ENGLISH} "Beside $INSTDIR\qx.mdb lies the journal of an update that did not finish: start the program once (a search is enough) to complete it, then install again. Nothing was installed."
+LangString CatalogueCurrentUnfinished ${LANG_ITALIAN} "Accanto a $INSTDIR\qx.mdb c'è il giornale di un aggiornamento non terminato: avviare una volta il programma (basta una ricerca) per completarlo, poi ripetere l'installazione. Non è stato installato niente."
+LangString CatalogueCurrentChanged ${LANG_ENGLISH} "$INSTDIR\qx.mdb changed while the catalogue was brought in, so it was not replaced: install again. Nothing was installed."
+LangString CatalogueCurrentChanged ${LANG_ITALIAN} "$INSTDIR\qx.mdb è cambiato mentre si portava il catalogo, e quindi non è stato sostituito: ripetere l'installazione. Non è stato installato niente."
+LangString CatalogueWriteFailed ${LANG_ENGLISH} "The catalogue could not be written into $INSTDIR (the system's words follow). Nothing was installed, and the catalogue there and the original stay as they were."
+LangString CatalogueWriteFailed ${LANG_ITALIAN} "Impossibile scrivere il catalogo in $INSTDIR (seguono le parole del sistema). Non è stato installato niente, e il catalogo che c'era e l'originale restano com'erano."
+LangString CatalogueStopped ${LANG_ENGLISH} "Bringing the catalogue in was stopped. Nothing was installed."
+LangString CatalogueStopped ${LANG_ITALIAN} "Il trasferimento del catalogo è stato interrotto. Non è stato installato niente."
 LangString CatalogueBusy ${LANG_ENGLISH} "A window of the program is working on the catalogue in $INSTDIR: close the program, then install again. Nothing was installed."
 LangString CatalogueBusy ${LANG_ITALIAN} "Una finestra del programma sta lavorando sul catalogo in $INSTDIR: chiudere il programma, poi ripetere l'installazione. Non è stato installato niente."
 LangString CatalogueFolderReadOnly ${LANG_ENGLISH} "The folder $INSTDIR cannot be written: nothing was installed."
@@ -143,8 +178,6 @@ LangString CatalogueKept ${LANG_ENGLISH} "Keeping the catalogue already installe
 LangString CatalogueKept ${LANG_ITALIAN} "Il catalogo già installato resta com'è: $INSTDIR\qx.mdb"
 LangString CatalogueKeptNotCopied ${LANG_ENGLISH} "$CatalogueSource was not copied: $INSTDIR\qx.mdb is a catalogue of the user's own, and installing never replaces it. The program's File menu brings another catalogue (Open earlier catalogue…)."
 LangString CatalogueKeptNotCopied ${LANG_ITALIAN} "$CatalogueSource non è stato copiato: $INSTDIR\qx.mdb è un catalogo dell'utente, e un'installazione non lo sostituisce mai. Un altro catalogo si porta con il menu File del programma (Open earlier catalogue…)."
-LangString CatalogueNotInstalled ${LANG_ENGLISH} "The catalogue could not be installed into $INSTDIR."
-LangString CatalogueNotInstalled ${LANG_ITALIAN} "Impossibile installare il catalogo in $INSTDIR."
 LangString StaleRemoved ${LANG_ENGLISH} "Removed, no longer part of the program: $R0"
 LangString StaleRemoved ${LANG_ITALIAN} "Rimosso, non fa più parte del programma: $R0"
 LangString CatalogueLeft ${LANG_ENGLISH} "The catalogue stays in $INSTDIR: delete it yourself if you no longer need it."
@@ -155,6 +188,11 @@ LangString CatalogueLeft ${LANG_ITALIAN} "Il catalogo resta in $INSTDIR: elimina
 Var CatalogueChoice
 Var CatalogueSource
 Var CatalogueLock
+; The file named, when Windows keeps a newer copy of it in the VirtualStore
+; and CatalogueSource is that copy (empty otherwise); the copy, as the helper
+; names it on its second line.
+Var CatalogueNamed
+Var CatalogueNewer
 ; Whether CatalogueSource has an Access lock file beside it (the helper's check said 1).
 Var CatalogueInUse
 ; What the folder holds, as the helper's status says: none, demo or own.
@@ -194,6 +232,7 @@ Var BrowseButton
 
 Function .onInit
     StrCpy $CatalogueChoice demo
+    StrCpy $CatalogueNamed ""
     StrCpy $CatalogueInUse 0
     StrCpy $ExitStatus 0
     InitPluginsDir
@@ -210,11 +249,18 @@ Function .onInit
         Call AbsoluteCatalogueSource
         StrCpy $CatalogueChoice earlier
         ; A file that cannot be used ends a silent install here, before anything
-        ; is written; the window's page says why.
+        ; is written; the window's page says why. A newer copy Windows keeps of
+        ; it in the VirtualStore is taken in its place (install.log says so),
+        ; and the folder's own catalogue named is kept as it is.
         ${If} ${Silent}
-            !insertmacro CatalogueTool 'check "$CatalogueSource"'
+            Call CheckCatalogueSource
+            ${If} $ToolExit == 5
+                Call TakeNewerCopy
+            ${EndIf}
             ${If} $ToolExit == 1
                 StrCpy $CatalogueInUse 1
+            ${ElseIf} $ToolExit == 15
+                StrCpy $CatalogueChoice keep
             ${ElseIf} $ToolExit != 0
                 SetErrorLevel 2
                 Quit
@@ -271,6 +317,112 @@ Function ToolSentence
     Pop $2
     Pop $1
     Pop $0
+FunctionEnd
+
+; The helper's check of CatalogueSource, as the program would bring it into
+; this folder (the folder's own catalogue is told apart): ToolExit, ToolSaid.
+Function CheckCatalogueSource
+    !insertmacro FolderArgument $0
+    !insertmacro CatalogueTool 'check "$CatalogueSource" "$0"'
+FunctionEnd
+
+; CatalogueNewer: the second line of what the helper said (the newer copy in
+; the VirtualStore, after check's status 5).
+Function ToolSecondLine
+    Push $0
+    Push $1
+    StrCpy $CatalogueNewer ""
+    StrCpy $1 0
+    ${Do}
+        StrCpy $0 $ToolSaid 1 $1
+        ${If} $0 == ""
+            ${Break}
+        ${EndIf}
+        IntOp $1 $1 + 1
+        ${If} $0 == "$\n"
+            StrCpy $CatalogueNewer $ToolSaid "" $1
+            ${Break}
+        ${EndIf}
+    ${Loop}
+    ${Do}
+        StrCpy $0 $CatalogueNewer 1 -1
+        ${If} $0 == "$\r"
+        ${OrIf} $0 == "$\n"
+            StrCpy $CatalogueNewer $CatalogueNewer -1
+        ${Else}
+            ${Break}
+        ${EndIf}
+    ${Loop}
+    Pop $1
+    Pop $0
+FunctionEnd
+
+; The newer copy in the VirtualStore takes the place of the file named, and is
+; checked in its turn (it lies outside the programs' folders: no copy of it is
+; kept elsewhere).
+Function TakeNewerCopy
+    Call ToolSecondLine
+    StrCpy $CatalogueNamed $CatalogueSource
+    StrCpy $CatalogueSource $CatalogueNewer
+    Call AbsoluteCatalogueSource
+    Call CheckCatalogueSource
+    ${If} $ToolExit == 5
+        StrCpy $ToolExit 0
+    ${EndIf}
+FunctionEnd
+
+; $0: the message for the helper's exit status ToolExit, one for each status
+; (see src/installhelper/cataloguetool.cpp); after a copy or conversion that
+; failed, the helper's own words follow it (the system's, where it gave some).
+Function CatalogueMessage
+    ${Select} $ToolExit
+    ${Case} 1
+        StrCpy $0 "$(CatalogueInUseNote)"
+    ${Case} 10
+        StrCpy $0 "$(CatalogueMissing)"
+    ${Case} 11
+        StrCpy $0 "$(CatalogueUnreadable)"
+    ${Case} 12
+        StrCpy $0 "$(CatalogueNotOne)"
+    ${Case} 13
+        StrCpy $0 "$(CatalogueNewerAccess)"
+    ${Case} 14
+        StrCpy $0 "$(CatalogueUnfinished)"
+    ${Case} 15
+        StrCpy $0 "$(CatalogueInstalledHere)"
+    ${Case} 16
+        StrCpy $0 "$(CatalogueAccessUnreadable)"
+    ${Case} 17
+        StrCpy $0 "$(CatalogueDamaged)"
+    ${Case} 20
+        StrCpy $0 "$(CatalogueNoSpace)"
+    ${Case} 21
+        StrCpy $0 "$(CatalogueBusy)"
+    ${Case} 22
+        StrCpy $0 "$(CatalogueFolderReadOnly)"
+    ${Case} 23
+        StrCpy $0 "$(CatalogueFileReadOnly)"
+    ${Case} 24
+        StrCpy $0 "$(CatalogueSourceChanged)"
+    ${Case} 25
+        StrCpy $0 "$(CatalogueSourceLost)"
+    ${Case} 26
+        StrCpy $0 "$(CatalogueWrittenElsewhere)"
+    ${Case} 27
+        StrCpy $0 "$(CatalogueCurrentUnfinished)"
+    ${Case} 28
+        StrCpy $0 "$(CatalogueCurrentChanged)"
+    ${Case} 29
+        StrCpy $0 "$(CatalogueWriteFailed)"
+    ${Case} 30
+        StrCpy $0 "$(CatalogueStopped)"
+    ${CaseElse}
+        StrCpy $0 "$(CatalogueToolFailed)"
+    ${EndSelect}
+    ${If} $ToolExit >= 16
+    ${AndIf} $ToolSaid != ""
+        StrCpy $0 "$0$\r$\n$\r$\n$ToolSaid"
+    ${EndIf}
 FunctionEnd
 
 ; CatalogueStatus from the helper: none, demo (the untouched demo catalogue) or
@@ -364,7 +516,10 @@ FunctionEnd
 
 ; Leaving the page with the earlier version's catalogue: the helper checks the
 ; file; one it cannot use is refused with the reason, and an Access lock file
-; beside it asks whether to go on (No, the default, chooses again).
+; beside it asks whether to go on (No, the default, chooses again). A newer
+; copy Windows keeps of it in the VirtualStore is offered (Yes, the default,
+; brings that copy; No the file chosen; Cancel chooses again). The folder's
+; own catalogue chosen is kept as it is.
 Function CataloguePageLeave
     ${If} $EarlierButton == ""
         StrCpy $CatalogueChoice keep
@@ -383,11 +538,24 @@ Function CataloguePageLeave
         Return
     ${EndIf}
     StrCpy $CatalogueChoice earlier
+    StrCpy $CatalogueNamed ""
     ${If} $CatalogueSource == ""
         MessageBox MB_ICONEXCLAMATION "$(CatalogueNoneChosen)"
         Abort
     ${EndIf}
-    !insertmacro CatalogueTool 'check "$CatalogueSource"'
+    Call CheckCatalogueSource
+    ${If} $ToolExit == 5
+        Call ToolSecondLine
+        MessageBox MB_YESNOCANCEL|MB_ICONQUESTION|MB_DEFBUTTON1 "$(CatalogueNewerCopy)" IDYES newer IDNO chosen
+        Abort
+    newer:
+        Call TakeNewerCopy
+        ${NSD_SetText} $PathBox $CatalogueSource
+        Goto checked
+    chosen:
+        StrCpy $ToolExit 0
+    checked:
+    ${EndIf}
     StrCpy $CatalogueInUse 0
     ${Select} $ToolExit
     ${Case} 0
@@ -396,23 +564,17 @@ Function CataloguePageLeave
         ${IfNot} ${Cmd} `MessageBox MB_YESNO|MB_ICONQUESTION|MB_DEFBUTTON2 "$(CatalogueInUse)" IDYES`
             Abort
         ${EndIf}
-    ${Case} 10
-        MessageBox MB_ICONEXCLAMATION "$(CatalogueMissing)"
-        Abort
-    ${Case} 11
-        MessageBox MB_ICONEXCLAMATION "$(CatalogueUnreadable)"
-        Abort
-    ${Case} 12
-        MessageBox MB_ICONEXCLAMATION "$(CatalogueNotOne)"
-        Abort
-    ${Case} 13
-        MessageBox MB_ICONEXCLAMATION "$(CatalogueNewerAccess)"
-        Abort
-    ${Case} 14
-        MessageBox MB_ICONEXCLAMATION "$(CatalogueUnfinished)"
-        Abort
+    ${Case} 15
+        MessageBox MB_ICONINFORMATION "$(CatalogueInstalledHere)"
+        StrCpy $CatalogueChoice keep
     ${CaseElse}
-        MessageBox MB_ICONSTOP "$(CatalogueToolFailed)"
+        Call CatalogueMessage
+        ${If} $ToolExit >= 10
+        ${AndIf} $ToolExit <= 16
+            MessageBox MB_ICONEXCLAMATION "$0"
+        ${Else}
+            MessageBox MB_ICONSTOP "$0"
+        ${EndIf}
         Abort
     ${EndSelect}
 FunctionEnd
@@ -431,89 +593,83 @@ Function LogLine
     Pop $R1
 FunctionEnd
 
-; The catalogue goes in first, so that one that cannot be copied stops the
-; install before the program is laid out. The helper brings an earlier
-; version's catalogue in (only over none or the untouched demo catalogue); the
-; demo catalogue goes in under a name of its own and takes qx.mdb only once
-; complete, and Rename never replaces a file: a catalogue there already stays.
+; The catalogue goes in first, so that one that cannot be written stops the
+; install before the program is laid out. The helper writes it: an earlier
+; version's catalogue brought in (only over none or the untouched demo
+; catalogue), or the demo catalogue, extracted into $PLUGINSDIR, laid as
+; qx.mdb (only where there is none: a catalogue there already stays).
 Function InstallCatalogue
     ${If} $CatalogueChoice == keep
         DetailPrint "$(CatalogueKept)"
         Return
     ${EndIf}
+    !insertmacro FolderArgument $1
     ${If} $CatalogueChoice == earlier
+        ${If} $CatalogueNamed != ""
+            DetailPrint "$(CatalogueNewerTaken)"
+        ${EndIf}
         ${If} $CatalogueInUse = 1
             DetailPrint "$(CatalogueInUseNote)"
         ${EndIf}
-        !insertmacro FolderArgument $0
-        !insertmacro CatalogueTool 'bring "$CatalogueSource" "$0"'
-        ${If} $ToolSaid != ""
-            DetailPrint "$ToolSaid"
+        !insertmacro CatalogueTool 'bring "$CatalogueSource" "$1"'
+    ${Else}
+        File "/oname=$PLUGINSDIR\qx.mdb" "${SOURCE}/qx.mdb"
+        !insertmacro CatalogueTool 'lay-demo "$PLUGINSDIR\qx.mdb" "$1"'
+    ${EndIf}
+    ${If} $ToolSaid != ""
+        DetailPrint "$ToolSaid"
+    ${EndIf}
+    ; What was brought in place of the file named is written down whenever
+    ; the folder holds the result (a silent install shows no log of its own).
+    ${If} $CatalogueNamed != ""
+    ${AndIf} $CatalogueChoice == earlier
+        ${If} $ToolExit == 0
+        ${OrIf} $ToolExit == 3
+        ${OrIf} $ToolExit == 6
+            StrCpy $R0 "$(CatalogueNewerTaken)"
+            Call LogLine
         ${EndIf}
-        ${Select} $ToolExit
-        ${Case} 0
+    ${EndIf}
+    ${Select} $ToolExit
+    ${Case} 0
+        ${If} $CatalogueChoice == earlier
             DetailPrint "$(CatalogueCopied)"
-            Return
-        ${Case} 3
-            ; The user's own catalogue stays; the program is installed, and the
-            ; install ends with status 3, the reason written down.
-            DetailPrint "$(CatalogueKept)"
-            DetailPrint "$(CatalogueKeptNotCopied)"
-            StrCpy $R0 "$(CatalogueKept)"
-            Call LogLine
-            StrCpy $R0 "$(CatalogueKeptNotCopied)"
-            Call LogLine
-            ${If} $ToolSaid != ""
-                StrCpy $R0 "ondiva-catalogue: $ToolSaid"
-                Call LogLine
-            ${EndIf}
-            StrCpy $ExitStatus 3
-            Return
-        ${Case} 1
-            StrCpy $0 "$(CatalogueInUseNote)"
-        ${Case} 10
-            StrCpy $0 "$(CatalogueMissing)"
-        ${Case} 11
-            StrCpy $0 "$(CatalogueUnreadable)"
-        ${Case} 12
-            StrCpy $0 "$(CatalogueNotOne)"
-        ${Case} 13
-            StrCpy $0 "$(CatalogueNewerAccess)"
-        ${Case} 14
-            StrCpy $0 "$(CatalogueUnfinished)"
-        ${Case} 20
-            StrCpy $0 "$(CatalogueNotCopied)"
-        ${Case} 21
-            StrCpy $0 "$(CatalogueBusy)"
-        ${Case} 22
-            StrCpy $0 "$(CatalogueFolderReadOnly)"
-        ${CaseElse}
-            StrCpy $0 "$(CatalogueToolFailed)"
-        ${EndSelect}
-        DetailPrint "$0"
-        MessageBox MB_ICONSTOP "$0" /SD IDOK
-        Goto failed
-    ${EndIf}
-    ${If} ${FileExists} "$INSTDIR\qx.mdb"
+        ${EndIf}
+        Return
+    ${Case} 6
+        ; In place, unconfirmed: the install goes on, and says so.
+        DetailPrint "$(CatalogueUnconfirmed)"
+        StrCpy $R0 "$(CatalogueUnconfirmed)"
+        Call LogLine
+        Return
+    ${Case} 4
         DetailPrint "$(CatalogueKept)"
         Return
-    ${EndIf}
-    Delete "$INSTDIR\qx.mdb.installing"
-    File "/oname=qx.mdb.installing" "${SOURCE}/qx.mdb"
-    ClearErrors
-    Rename "$INSTDIR\qx.mdb.installing" "$INSTDIR\qx.mdb"
-    ${IfNot} ${Errors}
-        Return
-    ${EndIf}
-    Delete "$INSTDIR\qx.mdb.installing"
-    ${If} ${FileExists} "$INSTDIR\qx.mdb"
+    ${Case} 3
         DetailPrint "$(CatalogueKept)"
+        ${If} $CatalogueChoice != earlier
+            Return
+        ${EndIf}
+        ; The user's own catalogue stays; the program is installed, and the
+        ; install ends with status 3, the reason written down.
+        DetailPrint "$(CatalogueKeptNotCopied)"
+        StrCpy $R0 "$(CatalogueKept)"
+        Call LogLine
+        StrCpy $R0 "$(CatalogueKeptNotCopied)"
+        Call LogLine
+        ${If} $ToolSaid != ""
+            StrCpy $R0 "ondiva-catalogue: $ToolSaid"
+            Call LogLine
+        ${EndIf}
+        StrCpy $ExitStatus 3
         Return
-    ${EndIf}
-    MessageBox MB_ICONSTOP "$(CatalogueNotInstalled)" /SD IDOK
-failed:
+    ${EndSelect}
+    Call CatalogueMessage
+    DetailPrint "$0"
+    MessageBox MB_ICONSTOP "$0" /SD IDOK
     ; The folder goes again if the install made it (it is empty: the catalogue
-    ; is the first file); it cannot while it is the current directory.
+    ; is the first file, and the helper leaves nothing of a write that failed);
+    ; it cannot while it is the current directory.
     SetOutPath "$TEMP"
     ${If} $FolderMade = 1
         RMDir "$INSTDIR"

@@ -166,18 +166,22 @@ stage_program_folder() {
     log "program folder: $stage ($(du -sm "$stage" | cut -f1) MB)"
 }
 
-# catalogue-tool.nsh: the helper the installer runs before it installs anything, with the DLLs it loads.
+# catalogue-tool.nsh: the helper the installer runs before it installs anything, with the
+# Access readers it runs and the DLLs they load.
 write_catalogue_tool_list() {
     # The installer decides about the catalogue with the program's own code, ondiva-catalogue,
-    # before it installs anything: the helper and the DLLs of the program folder it loads
-    # (its imports followed as above) go into catalogue-tool.nsh, whose ONDIVA_CATALOGUE_TOOL
-    # extracts them into $PLUGINSDIR.
-    tool=(ondiva-catalogue.exe)
+    # before it installs anything: the helper, the two Access readers it starts from its own
+    # folder (to check an Access file and to convert it as it brings it in) and the DLLs of
+    # the program folder they load (their imports followed as above) go into
+    # catalogue-tool.nsh, whose ONDIVA_CATALOGUE_TOOL extracts them into $PLUGINSDIR.
+    tool=(ondiva-catalogue.exe ondiva-accessreader.exe ondiva-accessreader64.exe)
     for ((i = 0; i < ${#tool[@]}; i++)); do
+        objdump="x86_64-w64-mingw32-objdump"
+        [ "${tool[$i]}" = ondiva-accessreader.exe ] && objdump="i686-w64-mingw32-objdump"
         while read -r dll; do
             [ -f "$stage/$dll" ] || continue # Windows' own
             [[ " ${tool[*]} " == *" $dll "* ]] || tool+=("$dll")
-        done < <(imports x86_64-w64-mingw32-objdump "$stage/${tool[$i]}")
+        done < <(imports "$objdump" "$stage/${tool[$i]}")
     done
     {
         echo "; Made by scripts/windows/package.sh: the catalogue helper and the DLLs it loads"
@@ -229,7 +233,7 @@ make_installer() {
 
 # The installer installed, upgraded and uninstalled under Wine, and the unzipped program driven there.
 try_installer_and_program() {
-    "$HERE/test-installer.sh" "$dist/$name-setup.exe"
+    "$HERE/test-installer.sh" "$dist/$name-setup.exe" "$BUILD/odbc-data"
     "$HERE/smoke.sh" "$dist/$name.zip" "$BUILD/odbc-data"
 }
 

@@ -109,7 +109,9 @@ public:
     virtual LockAttempt lockForWriting(const QString& target) = 0;
     // Takes SQLite's own lock on the database file at path, from a handle of
     // its own that leaves the file free to be read, renamed and given further
-    // names meanwhile (nothing this process does to the file lets it go).
+    // names meanwhile (nothing this process does to the file lets it go, but
+    // on a Windows without renames of POSIX semantics a rename over the file,
+    // which needs it let go just before).
     // HeldElsewhere when another program's lock is in the way.
     virtual LockAttempt lockDatabase(const QString& path, DatabaseLockMode mode) = 0;
     // Which file path is now; nothing when there is none or the system cannot say.

@@ -1,5 +1,6 @@
 #include "SystemCatalogueFiles.h"
 
+#include "platform/files/FileCopy.h"
 #include "platform/files/MarkedWritable.h"
 #include "platform/files/PortableCatalogueFiles.h"
 #include "platform/files/SqliteLockBytes.h"
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <vector>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -87,113 +87,93 @@ private:
     int m_fd;
 };
 
-constexpr size_t kCopyChunk = 1 << 20;
+// A file open for the copy, over a descriptor; the call that fails keeps its errno.
+class PosixFile : public filecopy::OpenFile {
+public:
+    explicit PosixFile(int fd)
+        : m_fd(fd)
+    {}
 
-// Reads until `size` bytes or the end of the file, however short each read
-// (a network share gives less than asked); the count, or -1 with errno set.
-ssize_t readFully(int fd, char* buffer, size_t size)
-{
-    size_t count = 0;
-    while (count < size) {
-        const ssize_t n = ::read(fd, buffer + count, size - count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            break;
-        count += size_t(n);
+    qint64 readFully(char* buffer, qint64 size) override
+    {
+        qint64 count = 0;
+        while (count < size) {
+            const ssize_t n = ::read(m_fd.get(), buffer + count, size_t(size - count));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return failed(-1);
+            if (n == 0)
+                break;
+            count += n;
+        }
+        return count;
     }
-    return ssize_t(count);
-}
 
-// Writes at offset, however short each write.
-bool writeFully(int fd, const char* buffer, size_t size, off_t offset)
-{
-    for (size_t written = 0; written < size;) {
-        const ssize_t n = ::pwrite(fd, buffer + written, size - written, offset + off_t(written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += size_t(n);
+    bool writeAt(const char* buffer, qint64 size, qint64 offset) override
+    {
+        for (qint64 written = 0; written < size;) {
+            const ssize_t n = ::pwrite(m_fd.get(), buffer + written, size_t(size - written), off_t(offset + written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return failed(false);
+            if (n == 0) // nothing written, and no reason given: as the disk being full
+                return failed(false, ENOSPC);
+            written += n;
+        }
+        return true;
     }
-    return true;
-}
 
-FileStatus sourceLost(int error)
-{
-    FileStatus status = fromErrno(error);
-    status.kind = FileStatus::Kind::SourceLost;
-    return status;
-}
-
-// Reads `from` again, by its name, beside the copy: the copy counts only if the
-// file still holds, byte for byte, what was copied.
-FileStatus compareBack(const QString& from, int copy)
-{
-    const Fd in(::open(native(from).constData(), O_RDONLY | O_CLOEXEC));
-    if (!in.valid())
-        return sourceLost(errno);
-    if (::lseek(copy, 0, SEEK_SET) != 0)
-        return fromErrno(errno);
-    std::vector<char> original(kCopyChunk);
-    std::vector<char> copied(kCopyChunk);
-    for (;;) {
-        const ssize_t a = readFully(in.get(), original.data(), kCopyChunk);
-        if (a < 0)
-            return sourceLost(errno);
-        const ssize_t b = readFully(copy, copied.data(), kCopyChunk);
-        if (b < 0)
-            return fromErrno(errno);
-        if (a != b || std::memcmp(original.data(), copied.data(), size_t(a)) != 0)
-            return {FileStatus::Kind::SourceChanged, QString::fromLocal8Bit(native(from))};
-        if (size_t(a) < kCopyChunk)
-            return {};
+    qint64 size() override
+    {
+        struct stat info {};
+        return ::fstat(m_fd.get(), &info) == 0 ? qint64(info.st_size) : failed(qint64(-1));
     }
-}
 
-// Copies from's bytes into the open file `out` and forces them to disk.
-FileStatus copyBytes(const QString& from, int out, const CopyProgress& advancing)
-{
-    const Fd in(::open(native(from).constData(), O_RDONLY | O_CLOEXEC));
-    if (!in.valid())
-        return sourceLost(errno);
-    struct stat info {};
-    if (::fstat(in.get(), &info) != 0)
-        return sourceLost(errno);
-    const qint64 total = info.st_size;
-    std::vector<char> buffer(kCopyChunk);
-    for (qint64 done = 0;;) {
-        const ssize_t count = readFully(in.get(), buffer.data(), kCopyChunk);
-        if (count < 0)
-            return sourceLost(errno);
-        if (!writeFully(out, buffer.data(), size_t(count), off_t(done)))
-            return fromErrno(errno);
-        done += count;
-        if (advancing && !advancing(done, total))
-            return {FileStatus::Kind::Cancelled, {}};
-        if (size_t(count) < kCopyChunk)
-            break;
+    bool flush() override { return ::fsync(m_fd.get()) == 0 || failed(false); }
+    bool rewind() override { return ::lseek(m_fd.get(), 0, SEEK_SET) == 0 || failed(false); }
+    FileStatus error() const override { return fromErrno(m_error); }
+
+private:
+    template <class T>
+    T failed(T result, int error = errno)
+    {
+        m_error = error;
+        return result;
     }
-    return ::fsync(out) == 0 ? FileStatus{} : fromErrno(errno);
-}
 
-// Copies a file's bytes to a new file `to`, which must not exist, and forces them to disk.
-FileStatus copyToNew(const QString& from, const QString& to)
+    Fd m_fd;
+    int m_error = 0;
+};
+
+std::unique_ptr<filecopy::OpenFile> openFile(const QString& path, int flags, FileStatus& failure)
 {
-    const Fd out(::open(native(to).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (!out.valid())
-        return fromErrno(errno);
-    FileStatus status = copyBytes(from, out.get(), {});
-    if (status)
-        status = compareBack(from, out.get());
-    if (!status)
-        ::unlink(native(to).constData());
-    return status;
+    const int fd = ::open(native(path).constData(), flags | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        failure = fromErrno(errno);
+        return nullptr;
+    }
+    return std::make_unique<PosixFile>(fd);
 }
 
 } // namespace
+
+namespace filecopy {
+
+std::unique_ptr<OpenFile> openSource(const QString& path, FileStatus& failure)
+{
+    return openFile(path, O_RDONLY, failure);
+}
+
+std::unique_ptr<OpenFile> openDestination(const QString& path, Destination destination, FileStatus& failure)
+{
+    return openFile(path, destination == Destination::New ? O_RDWR | O_CREAT | O_EXCL : O_RDWR | O_TRUNC, failure);
+}
+
+bool removeFile(const QString& path) { return ::unlink(native(path).constData()) == 0; }
+
+} // namespace filecopy
 
 FileStatus SystemCatalogueFiles::createBeside(const QString& target, const QString& tag, QString& path)
 {
@@ -222,18 +202,14 @@ FileStatus SystemCatalogueFiles::keepAs(const QString& path, const QString& name
         if (error != EPERM && error != ENOTSUP && error != EOPNOTSUPP && error != EXDEV && error != EMLINK)
             return fromErrno(error);
         // A file system without hard links: the bytes are copied instead.
-        return copyToNew(path, name);
+        return filecopy::copyToNew(path, name);
     }
     return {};
 }
 
 FileStatus SystemCatalogueFiles::copyInto(const QString& from, const QString& to, const CopyProgress& advancing)
 {
-    const Fd out(::open(native(to).constData(), O_RDWR | O_TRUNC | O_CLOEXEC));
-    if (!out.valid())
-        return fromErrno(errno);
-    FileStatus status = copyBytes(from, out.get(), advancing);
-    return status ? compareBack(from, out.get()) : status;
+    return filecopy::copyInto(from, to, advancing);
 }
 
 FileStatus SystemCatalogueFiles::rename(const QString& source, const QString& target)

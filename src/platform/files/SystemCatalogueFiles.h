@@ -7,8 +7,9 @@
 // On POSIX, hard links keep an original's bytes without copying them, rename()
 // swaps a file in, fsync() makes both last. On Windows, with the system's
 // wide-character calls, a hard link (or, where the file system has none, a copy
-// read back and compared) keeps an original's bytes, MoveFileExW swaps a file in
-// and writes the change through, FlushFileBuffers makes the bytes last; a file
+// read back and compared) keeps an original's bytes, a rename with POSIX
+// semantics (or MoveFileExW, where the system has none) swaps a file in,
+// FlushFileBuffers makes the bytes and the names last; a file
 // another program holds open (a virus scanner, the search indexer) is waited for
 // two seconds before it is reported in use, and whether a folder may be written
 // is asked of its access rights.

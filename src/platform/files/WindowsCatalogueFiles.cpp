@@ -1,5 +1,6 @@
 #include "SystemCatalogueFiles.h"
 
+#include "platform/files/FileCopy.h"
 #include "platform/files/PortableCatalogueFiles.h"
 #include "platform/files/SqliteLockBytes.h"
 
@@ -9,11 +10,13 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Qt::Literals::StringLiterals;
@@ -40,8 +43,8 @@ QString systemMessage(DWORD error)
     const DWORD length =
         FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    const QString text = length > 0 ? QString::fromWCharArray(buffer, int(length)).trimmed()
-                                     : u"Windows error %1"_s.arg(error);
+    const QString text =
+        length > 0 ? QString::fromWCharArray(buffer, int(length)).trimmed() : u"Windows error %1"_s.arg(error);
     LocalFree(buffer);
     return text;
 }
@@ -100,12 +103,6 @@ public:
 
     bool valid() const { return m_handle != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return m_handle; }
-    void close()
-    {
-        if (valid())
-            CloseHandle(m_handle);
-        m_handle = INVALID_HANDLE_VALUE;
-    }
 
 private:
     HANDLE m_handle;
@@ -148,116 +145,90 @@ auto whileGlancedAt(Attempt attempt)
     }
 }
 
-bool readAll(HANDLE file, char* buffer, DWORD size, DWORD& count)
+// Where in a file a positioned read, write or lock begins.
+OVERLAPPED offsetOf(std::int64_t offset)
 {
-    count = 0;
-    while (count < size) {
-        DWORD n = 0;
-        if (!ReadFile(file, buffer + count, size - count, &n, nullptr))
-            return false;
-        if (n == 0)
-            break;
-        count += n;
+    OVERLAPPED at{};
+    at.Offset = DWORD(quint64(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = DWORD(quint64(offset) >> 32);
+    return at;
+}
+
+// A file open for the copy, over a handle; the call that fails keeps its error.
+class WindowsFile : public filecopy::OpenFile {
+public:
+    explicit WindowsFile(HANDLE handle)
+        : m_handle(handle)
+    {}
+
+    qint64 readFully(char* buffer, qint64 size) override
+    {
+        qint64 count = 0;
+        while (count < size) {
+            DWORD n = 0;
+            if (!ReadFile(m_handle.get(), buffer + count, pieceOf(size - count), &n, nullptr))
+                return failed(-1);
+            if (n == 0)
+                break;
+            count += n;
+        }
+        return count;
     }
-    return true;
-}
 
-bool writeAll(HANDLE file, const char* buffer, DWORD size)
-{
-    for (DWORD written = 0; written < size;) {
-        DWORD n = 0;
-        if (!WriteFile(file, buffer + written, size - written, &n, nullptr))
-            return false;
-        written += n;
+    bool writeAt(const char* buffer, qint64 size, qint64 offset) override
+    {
+        for (qint64 written = 0; written < size;) {
+            // An offset given with the write: the handle is not opened for
+            // overlapped I/O, so the write still completes before WriteFile returns.
+            OVERLAPPED at = offsetOf(offset + written);
+            DWORD n = 0;
+            if (!WriteFile(m_handle.get(), buffer + written, pieceOf(size - written), &n, &at))
+                return failed(false);
+            if (n == 0) // nothing written, and no reason given: as the disk being full
+                return failed(false, ERROR_DISK_FULL);
+            written += n;
+        }
+        return true;
     }
-    return true;
-}
 
-bool rewind(HANDLE file)
-{
-    LARGE_INTEGER zero{};
-    return SetFilePointerEx(file, zero, nullptr, FILE_BEGIN);
-}
-
-constexpr DWORD kCopyChunk = 1 << 20;
-
-FileStatus sourceLost(DWORD error)
-{
-    FileStatus status = fromError(error);
-    status.kind = FileStatus::Kind::SourceLost;
-    return status;
-}
-
-// The file copied from is only read, and others may go on reading, writing,
-// renaming or deleting it meanwhile: a change shows in the comparison, a file
-// gone in its reopening.
-Handle openSource(const QString& from) { return openExisting(from, GENERIC_READ, kShareAll, FILE_FLAG_SEQUENTIAL_SCAN); }
-
-// Copies from's bytes into the open file `out` and forces them to disk.
-FileStatus copyBytes(const QString& from, HANDLE out, const CopyProgress& advancing)
-{
-    const Handle in = openSource(from);
-    if (!in.valid())
-        return sourceLost(GetLastError());
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(in.get(), &size))
-        return sourceLost(GetLastError());
-    std::vector<char> buffer(kCopyChunk);
-    for (qint64 done = 0;;) {
-        DWORD count = 0;
-        if (!readAll(in.get(), buffer.data(), kCopyChunk, count))
-            return sourceLost(GetLastError());
-        if (!writeAll(out, buffer.data(), count))
-            return lastError();
-        done += count;
-        if (advancing && !advancing(done, size.QuadPart))
-            return {FileStatus::Kind::Cancelled, {}};
-        if (count < kCopyChunk)
-            break;
+    qint64 size() override
+    {
+        LARGE_INTEGER size{};
+        return GetFileSizeEx(m_handle.get(), &size) ? qint64(size.QuadPart) : failed(qint64(-1));
     }
-    return FlushFileBuffers(out) ? FileStatus{} : lastError();
-}
 
-// Reads `from` again, by its name, beside the copy: the copy counts only if the
-// file still holds, byte for byte, what was copied.
-FileStatus compareBack(const QString& from, HANDLE copy)
-{
-    const Handle in = openSource(from);
-    if (!in.valid())
-        return sourceLost(GetLastError());
-    if (!rewind(copy))
-        return lastError();
-    std::vector<char> original(kCopyChunk);
-    std::vector<char> copied(kCopyChunk);
-    for (;;) {
-        DWORD a = 0;
-        DWORD b = 0;
-        if (!readAll(in.get(), original.data(), kCopyChunk, a))
-            return sourceLost(GetLastError());
-        if (!readAll(copy, copied.data(), kCopyChunk, b))
-            return lastError();
-        if (a != b || std::memcmp(original.data(), copied.data(), a) != 0)
-            return {FileStatus::Kind::SourceChanged, QDir::toNativeSeparators(from)};
-        if (a < kCopyChunk)
-            return {};
+    bool flush() override { return FlushFileBuffers(m_handle.get()) || failed(false); }
+
+    bool rewind() override
+    {
+        LARGE_INTEGER zero{};
+        return SetFilePointerEx(m_handle.get(), zero, nullptr, FILE_BEGIN) || failed(false);
     }
-}
 
-// Copies the bytes of `from` to a new file `to`, which must not exist, forces them
-// to disk and reads both back to compare them; a copy that fails any step is removed.
-FileStatus copyToNew(const QString& from, const QString& to)
+    FileStatus error() const override { return fromError(m_error); }
+
+private:
+    // ReadFile and WriteFile take a 32-bit count.
+    static DWORD pieceOf(qint64 left) { return DWORD(std::min<qint64>(left, 0x40000000)); }
+
+    template <class T>
+    T failed(T result, DWORD error = GetLastError())
+    {
+        m_error = error;
+        return result;
+    }
+
+    Handle m_handle;
+    DWORD m_error = ERROR_SUCCESS;
+};
+
+std::unique_ptr<filecopy::OpenFile> openedOrFailed(HANDLE handle, FileStatus& failure)
 {
-    Handle out(CreateFileW(wide(to).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out.valid())
-        return lastError();
-    FileStatus status = copyBytes(from, out.get(), {});
-    if (status)
-        status = compareBack(from, out.get());
-    out.close();
-    if (!status)
-        DeleteFileW(wide(to).c_str());
-    return status;
+    if (handle == INVALID_HANDLE_VALUE) {
+        failure = lastError();
+        return nullptr;
+    }
+    return std::make_unique<WindowsFile>(handle);
 }
 
 bool withoutHardLinks(DWORD error)
@@ -329,6 +300,27 @@ std::optional<bool> mayAddFile(const QString& folder)
 
 } // namespace
 
+namespace filecopy {
+
+std::unique_ptr<OpenFile> openSource(const QString& path, FileStatus& failure)
+{
+    return openedOrFailed(CreateFileW(wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
+                          failure);
+}
+
+std::unique_ptr<OpenFile> openDestination(const QString& path, Destination destination, FileStatus& failure)
+{
+    return openedOrFailed(CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      destination == Destination::New ? CREATE_NEW : TRUNCATE_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr),
+                          failure);
+}
+
+bool removeFile(const QString& path) { return DeleteFileW(wide(path).c_str()); }
+
+} // namespace filecopy
+
 FileStatus SystemCatalogueFiles::createBeside(const QString& target, const QString& tag, QString& path)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -363,18 +355,162 @@ FileStatus SystemCatalogueFiles::keepAs(const QString& path, const QString& name
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS || !withoutHardLinks(error))
         return fromError(error);
     // A file system without hard links: the bytes are copied instead.
-    return copyToNew(path, name);
+    return filecopy::copyToNew(path, name);
 }
 
 FileStatus SystemCatalogueFiles::copyInto(const QString& from, const QString& to, const CopyProgress& advancing)
 {
-    const Handle out(CreateFileW(wide(to).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                 TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!out.valid())
-        return lastError();
-    FileStatus status = copyBytes(from, out.get(), advancing);
-    return status ? compareBack(from, out.get()) : status;
+    return filecopy::copyInto(from, to, advancing);
 }
+
+namespace {
+
+// Which file a handle is open on: its volume and its index there.
+std::optional<std::pair<DWORD, quint64>> fileOf(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(handle, &info))
+        return std::nullopt;
+    return std::pair{info.dwVolumeSerialNumber, (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// A lock on a range of a file's bytes, taken on a handle of our own: Windows
+// ties such locks to the handle, so nothing else this process does to the file
+// lets them go, and the handle lets others read, rename or delete the file.
+bool lockRange(HANDLE file, bool exclusive, std::int64_t start, DWORD length)
+{
+    OVERLAPPED at = offsetOf(start);
+    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+    return LockFileEx(file, flags, 0, length, 0, &at);
+}
+
+void unlockRange(HANDLE file, std::int64_t start, DWORD length)
+{
+    OVERLAPPED at = offsetOf(start);
+    UnlockFileEx(file, 0, length, 0, &at);
+}
+
+// SQLite's locks held while the handle is open; closing it lets them go. Each
+// is known to the process by its file, for a rename that replaces that file
+// (see replaceClassically).
+class RangeLock : public CatalogueLock {
+public:
+    explicit RangeLock(HANDLE handle);
+    ~RangeLock() override;
+    RangeLock(const RangeLock&) = delete;
+    RangeLock& operator=(const RangeLock&) = delete;
+
+    // Lets go of the locks held on `file`; whether there were any.
+    static bool letGoOn(std::pair<DWORD, quint64> file);
+
+private:
+    static std::mutex s_mutex;
+    static std::vector<RangeLock*> s_held;
+
+    HANDLE m_handle; // closed, and so let go, under s_mutex
+    std::optional<std::pair<DWORD, quint64>> m_file;
+};
+
+std::mutex RangeLock::s_mutex;
+std::vector<RangeLock*> RangeLock::s_held;
+
+RangeLock::RangeLock(HANDLE handle)
+    : m_handle(handle)
+    , m_file(fileOf(handle))
+{
+    const std::lock_guard guard(s_mutex);
+    s_held.push_back(this);
+}
+
+RangeLock::~RangeLock()
+{
+    const std::lock_guard guard(s_mutex);
+    std::erase(s_held, this);
+    if (m_handle != INVALID_HANDLE_VALUE)
+        CloseHandle(m_handle);
+}
+
+bool RangeLock::letGoOn(std::pair<DWORD, quint64> file)
+{
+    const std::lock_guard guard(s_mutex);
+    bool any = false;
+    for (RangeLock* lock : s_held) {
+        if (lock->m_file == file && lock->m_handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(lock->m_handle);
+            lock->m_handle = INVALID_HANDLE_VALUE;
+            any = true;
+        }
+    }
+    return any;
+}
+
+// FILE_RENAME_INFO with its Flags, which MinGW declares only for a later
+// _WIN32_WINNT than the build's, and FileRenameInfoEx (Windows 10, version 1607).
+struct RenameInfo {
+    DWORD flags;
+    HANDLE rootDirectory;
+    DWORD fileNameLength; // in bytes, without the terminating null
+    wchar_t fileName[1];
+};
+static_assert(offsetof(RenameInfo, rootDirectory) == offsetof(FILE_RENAME_INFO, RootDirectory) &&
+              offsetof(RenameInfo, fileName) == offsetof(FILE_RENAME_INFO, FileName));
+constexpr auto kFileRenameInfoEx = FILE_INFO_BY_HANDLE_CLASS(22);
+constexpr DWORD kRenameReplaceIfExists = 0x1;
+constexpr DWORD kRenamePosixSemantics = 0x2;
+
+// Puts source in target's place with POSIX semantics: a target another handle
+// holds open, sharing deletion (as our own SQLite locks do), is replaced all
+// the same, and that handle goes on with the file it had. ERROR_SUCCESS, or
+// why not.
+DWORD replacePosixly(const QString& source, const QString& target)
+{
+    const Handle file = openExisting(source, DELETE | SYNCHRONIZE);
+    if (!file.valid())
+        return GetLastError();
+    const std::wstring name = wide(QFileInfo(target).absoluteFilePath());
+    const DWORD nameBytes = DWORD(name.size() * sizeof(wchar_t));
+    const DWORD size = DWORD(offsetof(RenameInfo, fileName)) + nameBytes + sizeof(wchar_t);
+    std::vector<std::max_align_t> buffer(size / sizeof(std::max_align_t) + 1);
+    auto* info = reinterpret_cast<RenameInfo*>(buffer.data());
+    info->flags = kRenameReplaceIfExists | kRenamePosixSemantics;
+    info->rootDirectory = nullptr;
+    info->fileNameLength = nameBytes;
+    std::copy(name.begin(), name.end(), info->fileName);
+    info->fileName[name.size()] = L'\0';
+    return SetFileInformationByHandle(file.get(), kFileRenameInfoEx, info, size) ? ERROR_SUCCESS : GetLastError();
+}
+
+// Whether the system knows no rename with POSIX semantics: Windows before 10,
+// version 1607, file systems other than NTFS (FAT, exFAT, network shares), Wine.
+bool withoutPosixRename(DWORD error)
+{
+    return error == ERROR_INVALID_PARAMETER || error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION;
+}
+
+// The classic rename, which cannot replace a file any handle holds open. This
+// process's own SQLite locks on the target are the only ones it can let go:
+// they are, just before the rename, which is the last thing they guard (a swap
+// holds them to keep other writers out of the catalogue until it is replaced).
+DWORD replaceClassically(const QString& source, const QString& target)
+{
+    const auto move = [&] {
+        // MOVEFILE_WRITE_THROUGH only waits for a move that copies between
+        // volumes: the new name is made durable by the folder's sync after it.
+        return MoveFileExW(wide(source).c_str(), wide(target).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                   ? ERROR_SUCCESS
+                   : GetLastError();
+    };
+    const DWORD error = move();
+    if (error != ERROR_ACCESS_DENIED)
+        return error;
+    std::optional<std::pair<DWORD, quint64>> file;
+    if (const Handle held = openExisting(target, FILE_READ_ATTRIBUTES); held.valid())
+        file = fileOf(held.get()); // closed before the move: even such a handle holds the file open
+    return file && RangeLock::letGoOn(*file) ? move() : error;
+}
+
+} // namespace
 
 FileStatus SystemCatalogueFiles::rename(const QString& source, const QString& target)
 {
@@ -382,11 +518,11 @@ FileStatus SystemCatalogueFiles::rename(const QString& source, const QString& ta
     // the move is tried again for a while before the file is reported in use
     // (rather than the permissions blamed).
     return whileGlancedAt([&](bool lastTry) -> std::optional<FileStatus> {
-        // MOVEFILE_WRITE_THROUGH only waits for a move that copies between
-        // volumes: the new name is made durable by the folder's sync after it.
-        if (MoveFileExW(wide(source).c_str(), wide(target).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        DWORD error = replacePosixly(source, target);
+        if (withoutPosixRename(error))
+            error = replaceClassically(source, target);
+        if (error == ERROR_SUCCESS)
             return FileStatus{};
-        const DWORD error = GetLastError();
         if (error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
             return fromError(error);
         const QString held = heldOpenElsewhere(target) ? target : heldOpenElsewhere(source) ? source : QString();
@@ -402,16 +538,26 @@ FileStatus SystemCatalogueFiles::syncFolder(const QString& path)
 {
     // NTFS keeps the names a folder holds in its journal, which a flush of any
     // file of the volume writes out up to that moment: the folder itself is
-    // flushed where the system allows it, and otherwise the file named, so that
-    // its new name is on the disk. A flush the system refuses is reported, and
-    // the swap then said to be unconfirmed, as on POSIX.
+    // flushed where the system allows it (Windows, and Wine, which syncs the
+    // folder), and otherwise the file named, so that its new name is on the
+    // disk: where the folder cannot be opened for writing, or its file system
+    // flushes no folder. A flush that fails otherwise is reported, and the swap
+    // then said to be unconfirmed, as on POSIX.
     const QString folder = QFileInfo(path).absolutePath();
-    const Handle handle = openExisting(folder, GENERIC_READ | GENERIC_WRITE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS);
-    if (handle.valid())
-        return FlushFileBuffers(handle.get()) ? FileStatus{} : lastError();
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-        return fromError(error);
+    DWORD error = ERROR_SUCCESS;
+    if (const Handle handle = openExisting(folder, GENERIC_READ | GENERIC_WRITE, kShareAll, FILE_FLAG_BACKUP_SEMANTICS);
+        handle.valid()) {
+        if (FlushFileBuffers(handle.get()))
+            return {};
+        error = GetLastError();
+        if (error != ERROR_INVALID_FUNCTION && error != ERROR_NOT_SUPPORTED && error != ERROR_INVALID_PARAMETER &&
+            error != ERROR_ACCESS_DENIED)
+            return fromError(error);
+    } else {
+        error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+            return fromError(error);
+    }
     const Handle file = openExisting(path, GENERIC_WRITE);
     if (!file.valid())
         return fromError(error);
@@ -531,42 +677,6 @@ LockAttempt SystemCatalogueFiles::lockForWriting(const QString& target)
     });
 }
 
-namespace {
-
-// A lock on a range of a file's bytes, taken on a handle of our own: Windows
-// ties such locks to the handle, so nothing else this process does to the file
-// lets them go, and the handle lets others delete or replace the file.
-bool lockRange(HANDLE file, bool exclusive, std::int64_t start, DWORD length)
-{
-    OVERLAPPED at{};
-    at.Offset = DWORD(quint64(start) & 0xFFFFFFFFu);
-    at.OffsetHigh = DWORD(quint64(start) >> 32);
-    const DWORD flags = LOCKFILE_FAIL_IMMEDIATELY | (exclusive ? LOCKFILE_EXCLUSIVE_LOCK : 0);
-    return LockFileEx(file, flags, 0, length, 0, &at);
-}
-
-void unlockRange(HANDLE file, std::int64_t start, DWORD length)
-{
-    OVERLAPPED at{};
-    at.Offset = DWORD(quint64(start) & 0xFFFFFFFFu);
-    at.OffsetHigh = DWORD(quint64(start) >> 32);
-    UnlockFileEx(file, 0, length, 0, &at);
-}
-
-// Held while the handle is open; closing it lets the locks go.
-class RangeLock : public CatalogueLock {
-public:
-    explicit RangeLock(HANDLE handle)
-        : m_handle(handle)
-    {}
-    HANDLE get() const { return m_handle.get(); }
-
-private:
-    Handle m_handle;
-};
-
-} // namespace
-
 LockAttempt SystemCatalogueFiles::lockDatabase(const QString& path, DatabaseLockMode mode)
 {
     using namespace sqlitelock;
@@ -612,10 +722,11 @@ std::optional<FileIdentity> SystemCatalogueFiles::identity(const QString& path)
     BY_HANDLE_FILE_INFORMATION info{};
     if (!file.valid() || !GetFileInformationByHandle(file.get(), &info))
         return std::nullopt;
-    return FileIdentity{info.dwVolumeSerialNumber, (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
-                        qint64((quint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow),
-                        qint64((quint64(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime),
-                        quint32(info.nNumberOfLinks)};
+    return FileIdentity{
+        info.dwVolumeSerialNumber, (quint64(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+        qint64((quint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow),
+        qint64((quint64(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime),
+        quint32(info.nNumberOfLinks)};
 }
 
 FileStatus SystemCatalogueFiles::copyPermissions(const QString&, const QString&)
