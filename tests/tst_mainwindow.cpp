@@ -81,6 +81,8 @@ private slots:
     void fontsAreTheSystemsOwn_data();
     void fontsAreTheSystemsOwn();
     void groovesRowLeavesThirdColumnEmpty();
+    void countsAreDrawnWhole_data();
+    void countsAreDrawnWhole();
     void failingSearchShowsNotice();
     void menuAndExit();
     void servicesForUpdate();
@@ -234,6 +236,7 @@ void TestMainWindow::enterSearchesItsPane()
         shown << results->model().index(row, 0).data().toString();
     QCOMPARE(shown, firstColumn);
     QCOMPARE(control<QLabel>(count)->text(), QString::number(firstColumn.size()));
+    QCOMPARE(control<QLabel>(count)->toolTip(), QString::number(firstColumn.size()));
     QCOMPARE(searchBox->text(), term);
     QCOMPARE(QApplication::focusWidget(), searchBox);
     QCOMPARE(m_messages.shown.size(), 0);
@@ -421,6 +424,33 @@ void TestMainWindow::groovesRowLeavesThirdColumnEmpty()
     QCOMPARE(model.index(0, 0).data().toString(), u"Bossa groove"_s);
     QCOMPARE(model.index(0, 1).data().toString(), u"5"_s);
     QCOMPARE(model.index(0, 2).data().toString(), QString());
+}
+
+// However many rows are found, the count box shows the whole number in its
+// fixed place: two numbers that differ only in their first digit look different.
+void TestMainWindow::countsAreDrawnWhole_data()
+{
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("number");
+    for (const char* count : {"Label4", "Label10"}) {
+        for (const char* number : {"163", "100163", "1000163"})
+            QTest::addRow("%s, %s", count, number) << QString::fromLatin1(count) << QString::fromLatin1(number);
+    }
+}
+
+void TestMainWindow::countsAreDrawnWhole()
+{
+    QFETCH(QString, count);
+    QFETCH(QString, number);
+    showWindow();
+    auto* label = control<QLabel>(count);
+    const auto drawn = [label](const QString& text) {
+        label->setText(text);
+        return label->grab().toImage();
+    };
+    QString other = number;
+    other[0] = u'9';
+    QVERIFY2(drawn(number) != drawn(other), "the first digit is cut off");
 }
 
 void TestMainWindow::failingSearchShowsNotice()

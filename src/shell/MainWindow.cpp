@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AccessibleNames.h"
+#include "CountLabel.h"
 #include "OptionRadio.h"
 #include "ResultListWidget.h"
 #include "SearchBox.h"
@@ -293,7 +294,7 @@ void MainWindow::buildClientArea()
         occurrences->setGeometry(layout.occurrences);
         fitCaption(*occurrences);
 
-        pane.count = new QLabel(client);
+        pane.count = new CountLabel(client);
         pane.count->setObjectName(QLatin1StringView(definition.countLabel));
         pane.count->setGeometry(layout.count);
         pane.count->setFrameStyle(QFrame::Box | QFrame::Plain);

@@ -6,13 +6,17 @@
 
 namespace ondiva {
 
-// A caption written through a QLabel.
+// A caption written through a QLabel; its tooltip says it too.
 class QtLabel : public Label {
 public:
     explicit QtLabel(QLabel& label)
         : m_label(label)
     {}
-    void setCaption(const QString& caption) override { m_label.setText(caption); }
+    void setCaption(const QString& caption) override
+    {
+        m_label.setText(caption);
+        m_label.setToolTip(caption);
+    }
 
 private:
     QLabel& m_label;
