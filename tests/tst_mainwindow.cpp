@@ -5,6 +5,7 @@
 #include "TestCatalogue.h"
 #include "fakes/FakeCatalogueFiles.h"
 #include "fakes/FakeControls.h"
+#include "shell/GuideDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/ResultListWidget.h"
 
@@ -85,6 +86,7 @@ private slots:
     void countsAreDrawnWhole();
     void failingSearchShowsNotice();
     void menuAndExit();
+    void helpMenu();
     void servicesForUpdate();
     void updateFromTheMenu();
 
@@ -491,6 +493,30 @@ void TestMainWindow::menuAndExit()
     items[2]->trigger();
     QVERIFY(!m_window->isVisible());
     QCOMPARE(m_messages.shown.size(), 0);
+}
+
+// F1 opens the guide, once however often it is pressed; About names the
+// version, the catalogue, the update recorded last and the rows of each table.
+void TestMainWindow::helpMenu()
+{
+    m_catalogue->insert("AGGIORNAMENTI", {u"AGGIORNATOAL"_s}, {{u"n.61"_s}, {u"n.62"_s}});
+    showWindow();
+    QCOMPARE(control<QMenu>(u"MenuHelp"_s)->title(), u"&Help"_s);
+    QTest::keyClick(control<QLineEdit>(u"InputText"_s), Qt::Key_F1);
+    QTest::keyClick(control<QLineEdit>(u"Text3"_s), Qt::Key_F1);
+    const QList<shell::GuideDialog*> guides = m_window->findChildren<shell::GuideDialog*>();
+    QCOMPARE(guides.size(), 1);
+    QVERIFY(guides[0]->isVisible());
+    for (const QString& topic : {u"%</b> sta per"_s, u"File ▸ Update database"_s, u"Open earlier catalogue"_s})
+        QVERIFY2(shell::GuideDialog::text().contains(topic), qPrintable(topic));
+
+    m_window->findChild<QAction*>(u"About"_s)->trigger();
+    QCOMPARE(m_messages.shown.size(), 1);
+    const QString about = m_messages.shown[0].text;
+    for (const QString& fact : {u"versione 1.0"_s, QDir::toNativeSeparators(m_catalogue->path()),
+                                u"Ultimo aggiornamento registrato: n.62"_s,
+                                u"ARTICOLI: %1"_s.arg(m_catalogue->rowCount(u"ARTICOLI"_s)), u"AGGIORNAMENTI: 2"_s})
+        QVERIFY2(about.contains(fact), qPrintable(about));
 }
 
 void TestMainWindow::servicesForUpdate()

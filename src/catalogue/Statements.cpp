@@ -31,6 +31,9 @@ struct Texts {
     std::array<QByteArray, kItemTables.size()> insert;
     QByteArray appliedCheck = searchText(kAggiornamenti, 0);
     QByteArray recordApplied = insertText(kAggiornamenti);
+    std::array<QByteArray, kRequiredTables.size()> count;
+    QByteArray lastUpdate = QByteArray("select ") + kAggiornamenti.columns[0] + " from " + kAggiornamenti.name +
+                            " order by rowid desc limit 1";
 
     Texts()
     {
@@ -39,6 +42,8 @@ struct Texts {
                 search[t][size_t(c)] = searchText(kItemTables[t], c);
             insert[t] = insertText(kItemTables[t]);
         }
+        for (size_t t = 0; t < kRequiredTables.size(); ++t)
+            count[t] = QByteArray("select count(*) from ") + kRequiredTables[t].name;
     }
 };
 
@@ -52,6 +57,10 @@ QUtf8StringView view(const QByteArray& text) { return QUtf8StringView(text.const
 
 } // namespace
 
+QUtf8StringView countStatement(size_t requiredTable) { return view(texts().count[requiredTable]); }
+
+QUtf8StringView lastUpdateStatement() { return view(texts().lastUpdate); }
+
 QUtf8StringView searchStatement(Table table, int column)
 {
     Q_ASSERT(column >= 0 && column < schemaOf(table).columnCount);
@@ -64,10 +73,7 @@ QUtf8StringView appliedCheckStatement() { return view(texts().appliedCheck); }
 
 QUtf8StringView recordAppliedStatement() { return view(texts().recordApplied); }
 
-QByteArray quotedIdentifier(const QString& name)
-{
-    return '"' + name.toUtf8().replace('"', "\"\"") + '"';
-}
+QByteArray quotedIdentifier(const QString& name) { return '"' + name.toUtf8().replace('"', "\"\"") + '"'; }
 
 QByteArray createTableStatement(const TableSchema& table, const QStringList& columns)
 {

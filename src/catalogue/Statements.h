@@ -51,6 +51,11 @@ QUtf8StringView insertStatement(Table table);
 QUtf8StringView appliedCheckStatement();
 // "insert into AGGIORNAMENTI (AGGIORNATOAL) values (?1)".
 QUtf8StringView recordAppliedStatement();
+// "select count(*) from T", for each of the five tables (kRequiredTables order).
+QUtf8StringView countStatement(size_t requiredTable);
+// The identifier of the update recorded last: "select AGGIORNATOAL from
+// AGGIORNAMENTI order by rowid desc limit 1".
+QUtf8StringView lastUpdateStatement();
 
 // A column name as a quoted identifier: "name", with a " inside doubled. Names
 // that come from another file travel this way, so that any name is kept exactly.

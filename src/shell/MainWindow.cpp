@@ -2,6 +2,7 @@
 
 #include "AccessibleNames.h"
 #include "CountLabel.h"
+#include "HelpMenu.h"
 #include "OptionRadio.h"
 #include "ResultListWidget.h"
 #include "SearchBox.h"
@@ -237,6 +238,7 @@ void MainWindow::buildMenu()
     connect(update, &QAction::triggered, this, &MainWindow::runUpdate);
     connect(openEarlier, &QAction::triggered, this, &MainWindow::runOpenEarlier);
     connect(exit, &QAction::triggered, this, &MainWindow::close);
+    addHelpMenu(*this, m_cataloguePath, m_files, m_messages);
 }
 
 void MainWindow::buildClientArea()
