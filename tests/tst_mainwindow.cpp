@@ -18,6 +18,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QDropEvent>
+#include <QUrl>
+#include <QTemporaryDir>
+#include <QMimeData>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace ondiva;
@@ -87,6 +91,8 @@ private slots:
     void failingSearchShowsNotice();
     void menuAndExit();
     void helpMenu();
+    void droppedFiles_data();
+    void droppedFiles();
     void servicesForUpdate();
     void updateFromTheMenu();
 
@@ -517,6 +523,52 @@ void TestMainWindow::helpMenu()
                                 u"Ultimo aggiornamento registrato: n.62"_s,
                                 u"ARTICOLI: %1"_s.arg(m_catalogue->rowCount(u"ARTICOLI"_s)), u"AGGIORNAMENTI: 2"_s})
         QVERIFY2(about.contains(fact), qPrintable(about));
+}
+
+// A file dropped on the window starts the command its kind calls for, with the
+// command's own confirmation; anything else is refused at the door.
+void TestMainWindow::droppedFiles_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("said"); // by the last message, after "Sì" to the first question
+    const QString update = QStringLiteral(ONDIVA_SOURCE_DIR "/examples/aggiornamento-n61.txt");
+    QTest::newRow("an update file") << QStringList{update} << true << u"aggiornato con successo"_s;
+    QTest::newRow("a catalogue") << QStringList{u"catalogue"_s} << true << u"è ora il catalogo in uso"_s;
+    QTest::newRow("a document") << QStringList{QStringLiteral(ONDIVA_SOURCE_DIR "/README.md")} << false << QString();
+    QTest::newRow("two update files") << QStringList{update, update} << false << QString();
+}
+
+void TestMainWindow::droppedFiles()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, taken);
+    QFETCH(QString, said);
+    showWindow();
+    QTemporaryDir elsewhere;
+    QList<QUrl> urls;
+    for (QString file : files) {
+        if (file == u"catalogue"_s) { // a catalogue of this program, from another folder
+            file = elsewhere.filePath(u"vecchio.mdb"_s);
+            QVERIFY(QFile::copy(m_catalogue->path(), file));
+        }
+        urls << QUrl::fromLocalFile(file);
+    }
+    QMimeData data;
+    data.setUrls(urls);
+    m_messages.answers = {MessageBox::AnswerYes};
+    QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &drop);
+    if (!taken) {
+        QTest::qWait(50);
+        QCOMPARE(m_messages.shown.size(), 0);
+        return;
+    }
+    QTRY_COMPARE(m_messages.shown.size(), 2);
+    QVERIFY2(m_messages.shown.last().text.contains(said), qPrintable(m_messages.shown.last().text));
 }
 
 void TestMainWindow::servicesForUpdate()

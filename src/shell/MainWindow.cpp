@@ -2,19 +2,21 @@
 
 #include "AccessibleNames.h"
 #include "CountLabel.h"
+#include "FileDrop.h"
 #include "HelpMenu.h"
 #include "OptionRadio.h"
 #include "ResultListWidget.h"
 #include "SearchBox.h"
 #include "WindowIcon.h"
 #include "intake/EarlierCatalogueCommand.h"
-#include "platform/reader/AccessChildReader.h"
+#include "platform/controls/PresetFileDialog.h"
 #include "platform/controls/QtConversionProgress.h"
 #include "platform/controls/QtFileDialog.h"
 #include "platform/controls/QtInputFile.h"
 #include "platform/controls/QtLabel.h"
 #include "platform/controls/QtOptionButton.h"
 #include "platform/controls/QtTextBox.h"
+#include "platform/reader/AccessChildReader.h"
 #include "update/UpdateImport.h"
 
 #include <QFontDatabase>
@@ -239,6 +241,14 @@ void MainWindow::buildMenu()
     connect(openEarlier, &QAction::triggered, this, &MainWindow::runOpenEarlier);
     connect(exit, &QAction::triggered, this, &MainWindow::close);
     addHelpMenu(*this, m_cataloguePath, m_files, m_messages);
+    // A file dropped on the window is as if chosen in the command's dialog.
+    const auto fromDropped = [this](void (MainWindow::*command)(FileDialog&)) {
+        return [this, command](const QString& path) {
+            PresetFileDialog dropped(path);
+            (this->*command)(dropped);
+        };
+    };
+    new FileDrop(*this, fromDropped(&MainWindow::runUpdateFrom), fromDropped(&MainWindow::runOpenEarlierFrom));
 }
 
 void MainWindow::buildClientArea()
@@ -370,10 +380,12 @@ void MainWindow::runSearch(const Pane& pane)
     m_search.run(*pane.definition, view, m_tabulaz);
 }
 
-void MainWindow::runUpdate()
+void MainWindow::runUpdate() { runUpdateFrom(*m_fileDialog); }
+
+void MainWindow::runUpdateFrom(FileDialog& dialog)
 {
     QtInputFile input;
-    update::UpdateImport(m_cataloguePath, m_files, *m_fileDialog, m_messages, input).run();
+    update::UpdateImport(m_cataloguePath, m_files, dialog, m_messages, input).run();
 }
 
 void MainWindow::setEarlierCatalogue(intake::DemoCatalogue demo, QStringList accessReaders)
@@ -382,12 +394,14 @@ void MainWindow::setEarlierCatalogue(intake::DemoCatalogue demo, QStringList acc
     m_accessReaders = std::move(accessReaders);
 }
 
-void MainWindow::runOpenEarlier()
+void MainWindow::runOpenEarlier() { runOpenEarlierFrom(*m_fileDialog); }
+
+void MainWindow::runOpenEarlierFrom(FileDialog& dialog)
 {
     QtConversionProgress progress(kTitle.toString(), this);
     AccessChildReader reader(m_accessReaders);
     intake::EarlierCatalogueCommand(m_cataloguePath, m_demo, kTitle.toString(),
-                                       {*m_fileDialog, m_messages, progress, m_files, reader})
+                                    {dialog, m_messages, progress, m_files, reader})
         .run();
 }
 

@@ -55,6 +55,10 @@ public slots:
     void runOpenEarlier();
 
 private:
+    // The commands, with the file chosen in `dialog` (the window's own, or a file dropped on it).
+    void runUpdateFrom(FileDialog& dialog);
+    void runOpenEarlierFrom(FileDialog& dialog);
+
     struct Pane {
         const search::PaneDefinition* definition = nullptr;
         QLabel* caption = nullptr;
