@@ -27,12 +27,12 @@ QString GuideDialog::text()
            u"<h3>Aggiornare il catalogo</h3>"
            u"<p>Ogni numero della rivista porta un file di aggiornamento (<i>.txt</i>). Scegliere <b>File ▸ Update "
            u"database</b>, indicare il file e confermare: le sue voci si aggiungono al catalogo, tutte o nessuna. Un "
-           u"aggiornamento già applicato viene rifiutato.</p>"
+           u"aggiornamento già applicato viene rifiutato. Si può anche trascinare il file sulla finestra.</p>"
            u"<h3>Portare il catalogo di una versione precedente</h3>"
            u"<p><b>File ▸ Open earlier catalogue…</b> porta nel programma il catalogo di una versione precedente (il "
            u"file <i>qx.mdb</i> di Microsoft Access, convertito durante la copia) o una copia del catalogo. Il "
            u"catalogo in uso viene conservato nella stessa cartella come <i>qx-precedente.mdb</i>; il file scelto "
-           u"resta dov'è, com'è.</p>"_s;
+           u"resta dov'è, com'è. Anche questo file si può trascinare sulla finestra.</p>"_s;
 }
 
 GuideDialog::GuideDialog(QWidget* parent)
