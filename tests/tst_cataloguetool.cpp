@@ -1,6 +1,7 @@
 // ondiva-catalogue, the installer's helper: its exit statuses are what the
 // installer decides by, so each is checked against what it leaves on disk.
 
+#include "ShellWriter.h"
 #include "intake/CatalogueBringIn.h"
 #include "platform/files/SystemCatalogueFiles.h"
 
@@ -159,20 +160,9 @@ void TestCatalogueTool::statuses()
 #endif
     if (installed == u"read-only folder"_s)
         QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    QProcess shell;
-    const auto endShell = qScopeGuard([&] {
-        shell.closeWriteChannel();
-        shell.waitForFinished(5000);
-    });
-    if (installed == u"written demo"_s) {
-        shell.start(u"sqlite3"_s, {catalogue});
-        QVERIFY2(shell.waitForStarted(), "the sqlite3 shell is missing: the set-up installs it");
-        shell.write("begin immediate;\nselect 'held';\n");
-        QByteArray said;
-        while (!said.contains("held") && shell.waitForReadyRead(5000))
-            said += shell.readAllStandardOutput();
-        QVERIFY(said.contains("held"));
-    }
+    testing::ShellWriter shell;
+    if (installed == u"written demo"_s)
+        QVERIFY2(shell.holdTransaction(catalogue), "the sqlite3 shell is missing: the set-up installs it");
 
     QStringList arguments{verb};
     if (verb == u"lay-demo"_s)

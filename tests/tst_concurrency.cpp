@@ -4,6 +4,7 @@
 
 #include "CatalogueGenerator.h"
 #include "RunCommands.h"
+#include "ShellWriter.h"
 #include "TestCatalogue.h"
 #include "catalogue/CatalogueConnection.h"
 #include "fakes/FakeControls.h"
@@ -210,17 +211,7 @@ void TestConcurrency::searchMeetsAnInterruptedUpdate()
     QFETCH(bool, anotherWindowWriting);
     TestCatalogue catalogue;
     catalogue.insert("ARTICOLI", {u"ARTICOLO"_s}, {{u"Primo"_s}});
-    QProcess writer;
-    writer.start(u"sqlite3"_s, {catalogue.path()});
-    QVERIFY(writer.waitForStarted());
-    writer.write("pragma cache_size = 2;\nbegin;\nwith recursive n(i) as (select 1 union all select i + 1 from n "
-                 "where i < 20000) insert into ARTICOLI (ARTICOLO) select 'riga ' || i from n;\nselect 'spilled';\n");
-    QByteArray said;
-    while (!said.contains("spilled") && writer.waitForReadyRead(10000))
-        said += writer.readAllStandardOutput();
-    writer.kill();
-    writer.waitForFinished();
-    QVERIFY(QFileInfo(catalogue.path() + u"-journal"_s).size() > 0);
+    QVERIFY(testing::ShellWriter().dieMidTransaction(catalogue.path()));
 
     const auto files = systemCatalogueFiles();
     LockAttempt otherWindow;

@@ -3,6 +3,7 @@
 // ends up byte for byte under the catalogue's name, the catalogue in use kept
 // beside it, the source untouched.
 
+#include "ShellWriter.h"
 #include "TestCatalogue.h"
 #include "fakes/FakeCatalogueFiles.h"
 #include "fakes/FakeControls.h"
@@ -15,8 +16,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -381,11 +380,7 @@ void TestEarlierCatalogue::writersHeldOff()
     Progress progress;
     QString otherWindowSaid;
     int writeResult = SQLITE_OK;
-    QProcess shell;
-    const auto endShell = qScopeGuard([&] {
-        shell.closeWriteChannel();
-        shell.waitForFinished(5000);
-    });
+    testing::ShellWriter shell;
     if (writer == u"update"_s) {
         progress.duringCopy = [&] {
             fakes::FakeCatalogueFiles files;
@@ -406,21 +401,7 @@ void TestEarlierCatalogue::writersHeldOff()
         // or killed there, once its transaction has spilled into the file, leaving its journal to be played back.
         if (QStandardPaths::findExecutable(u"sqlite3"_s).isEmpty())
             QFAIL("the sqlite3 shell is missing: the set-up installs it");
-        shell.start(u"sqlite3"_s, {m_catalogue});
-        QVERIFY(shell.waitForStarted());
-        shell.write(writer == u"died"_s ? "pragma cache_size = 2;\nbegin;\nwith recursive n(i) as (select 1 union all "
-                                          "select i + 1 from n where i < 20000) insert into ARTICOLI (ARTICOLO) "
-                                          "select 'riga ' || i from n;\nselect 'held';\n"
-                                        : "begin immediate;\nselect 'held';\n");
-        QByteArray output;
-        while (!output.contains("held") && shell.state() == QProcess::Running && shell.waitForReadyRead(5000))
-            output += shell.readAllStandardOutput();
-        QVERIFY(output.contains("held"));
-        if (writer == u"died"_s) {
-            shell.kill();
-            shell.waitForFinished();
-            QVERIFY(QFileInfo(m_catalogue + u"-journal"_s).size() > 0);
-        }
+        QVERIFY(writer == u"died"_s ? shell.dieMidTransaction(m_catalogue) : shell.holdTransaction(m_catalogue));
     }
     const QByteArray previous = contents(m_catalogue);
 
