@@ -10,6 +10,33 @@ namespace {
 
 constexpr qint64 kCopyChunk = 1 << 20;
 
+// Reads until `size` bytes or the end of the file, however short each read: the count, or -1.
+qint64 readFully(OpenFile& file, char* buffer, qint64 size)
+{
+    qint64 count = 0;
+    while (count < size) {
+        const qint64 n = file.readSome(buffer + count, size - count);
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        count += n;
+    }
+    return count;
+}
+
+// Writes `size` bytes at `offset`, however short each write.
+bool writeFully(OpenFile& file, const char* buffer, qint64 size, qint64 offset)
+{
+    for (qint64 written = 0; written < size;) {
+        const qint64 n = file.writeSomeAt(buffer + written, size - written, offset + written);
+        if (n < 0)
+            return false;
+        written += n;
+    }
+    return true;
+}
+
 // The source could not be read (any more): the system's words, and the kind
 // that says it was the file copied from.
 FileStatus sourceLost(FileStatus status)
@@ -31,10 +58,10 @@ FileStatus copyBytes(const QString& from, OpenFile& out, const CopyProgress& adv
         return sourceLost(in->error());
     std::vector<char> buffer(kCopyChunk);
     for (qint64 done = 0;;) {
-        const qint64 count = in->readFully(buffer.data(), kCopyChunk);
+        const qint64 count = readFully(*in, buffer.data(), kCopyChunk);
         if (count < 0)
             return sourceLost(in->error());
-        if (!out.writeAt(buffer.data(), count, done))
+        if (!writeFully(out, buffer.data(), count, done))
             return out.error();
         done += count;
         if (advancing && !advancing(done, total))
@@ -58,10 +85,10 @@ FileStatus compareBack(const QString& from, OpenFile& copy)
     std::vector<char> original(kCopyChunk);
     std::vector<char> copied(kCopyChunk);
     for (;;) {
-        const qint64 a = in->readFully(original.data(), kCopyChunk);
+        const qint64 a = readFully(*in, original.data(), kCopyChunk);
         if (a < 0)
             return sourceLost(in->error());
-        const qint64 b = copy.readFully(copied.data(), kCopyChunk);
+        const qint64 b = readFully(copy, copied.data(), kCopyChunk);
         if (b < 0)
             return copy.error();
         if (a != b || std::memcmp(original.data(), copied.data(), size_t(a)) != 0)

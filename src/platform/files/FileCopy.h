@@ -15,12 +15,13 @@ namespace ondiva::filecopy {
 class OpenFile {
 public:
     virtual ~OpenFile() = default;
-    // Reads from the current position until `size` bytes or the end of the file,
-    // however short each of the system's reads (a network share gives less than
-    // asked): the count, or -1.
-    virtual qint64 readFully(char* buffer, qint64 size) = 0;
-    // Writes `size` bytes at `offset`, however short each of the system's writes.
-    virtual bool writeAt(const char* buffer, qint64 size, qint64 offset) = 0;
+    // One read of the system's from the current position, of at most `size`
+    // bytes (a network share gives less than asked): the count, 0 at the end of
+    // the file, or -1.
+    virtual qint64 readSome(char* buffer, qint64 size) = 0;
+    // One write of the system's at `offset`, of at most `size` bytes: the count
+    // written (more than 0), or -1 (a write that writes nothing is a full disk).
+    virtual qint64 writeSomeAt(const char* buffer, qint64 size, qint64 offset) = 0;
     // The file's size as the system tells it, or -1.
     virtual qint64 size() = 0;
     // Forces the file's bytes to disk.

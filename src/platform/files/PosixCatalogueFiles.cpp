@@ -94,35 +94,28 @@ public:
         : m_fd(fd)
     {}
 
-    qint64 readFully(char* buffer, qint64 size) override
+    qint64 readSome(char* buffer, qint64 size) override
     {
-        qint64 count = 0;
-        while (count < size) {
-            const ssize_t n = ::read(m_fd.get(), buffer + count, size_t(size - count));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return failed(-1);
-            if (n == 0)
-                break;
-            count += n;
+        for (;;) {
+            const ssize_t n = ::read(m_fd.get(), buffer, size_t(size));
+            if (n >= 0)
+                return n;
+            if (errno != EINTR)
+                return failed(qint64(-1));
         }
-        return count;
     }
 
-    bool writeAt(const char* buffer, qint64 size, qint64 offset) override
+    qint64 writeSomeAt(const char* buffer, qint64 size, qint64 offset) override
     {
-        for (qint64 written = 0; written < size;) {
-            const ssize_t n = ::pwrite(m_fd.get(), buffer + written, size_t(size - written), off_t(offset + written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return failed(false);
+        for (;;) {
+            const ssize_t n = ::pwrite(m_fd.get(), buffer, size_t(size), off_t(offset));
+            if (n > 0)
+                return n;
             if (n == 0) // nothing written, and no reason given: as the disk being full
-                return failed(false, ENOSPC);
-            written += n;
+                return failed(qint64(-1), ENOSPC);
+            if (errno != EINTR)
+                return failed(qint64(-1));
         }
-        return true;
     }
 
     qint64 size() override

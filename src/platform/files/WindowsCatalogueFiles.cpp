@@ -161,34 +161,23 @@ public:
         : m_handle(handle)
     {}
 
-    qint64 readFully(char* buffer, qint64 size) override
+    qint64 readSome(char* buffer, qint64 size) override
     {
-        qint64 count = 0;
-        while (count < size) {
-            DWORD n = 0;
-            if (!ReadFile(m_handle.get(), buffer + count, pieceOf(size - count), &n, nullptr))
-                return failed(-1);
-            if (n == 0)
-                break;
-            count += n;
-        }
-        return count;
+        DWORD n = 0;
+        return ReadFile(m_handle.get(), buffer, pieceOf(size), &n, nullptr) ? qint64(n) : failed(qint64(-1));
     }
 
-    bool writeAt(const char* buffer, qint64 size, qint64 offset) override
+    qint64 writeSomeAt(const char* buffer, qint64 size, qint64 offset) override
     {
-        for (qint64 written = 0; written < size;) {
-            // An offset given with the write: the handle is not opened for
-            // overlapped I/O, so the write still completes before WriteFile returns.
-            OVERLAPPED at = offsetOf(offset + written);
-            DWORD n = 0;
-            if (!WriteFile(m_handle.get(), buffer + written, pieceOf(size - written), &n, &at))
-                return failed(false);
-            if (n == 0) // nothing written, and no reason given: as the disk being full
-                return failed(false, ERROR_DISK_FULL);
-            written += n;
-        }
-        return true;
+        // An offset given with the write: the handle is not opened for
+        // overlapped I/O, so the write still completes before WriteFile returns.
+        OVERLAPPED at = offsetOf(offset);
+        DWORD n = 0;
+        if (!WriteFile(m_handle.get(), buffer, pieceOf(size), &n, &at))
+            return failed(qint64(-1));
+        if (n == 0) // nothing written, and no reason given: as the disk being full
+            return failed(qint64(-1), ERROR_DISK_FULL);
+        return n;
     }
 
     qint64 size() override
