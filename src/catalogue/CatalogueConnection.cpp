@@ -86,6 +86,13 @@ CatalogueError errorFor(int sqliteCode, const QString& path, const QString& deta
     return error(Kind::Failed, u"Il catalogo «%1» ha segnalato un errore imprevisto."_s);
 }
 
+CatalogueError writingElsewhere(const QString& path)
+{
+    return {CatalogueError::Kind::Locked,
+            u"Un'altra finestra del programma sta scrivendo nel catalogo «%1» (lo aggiorna, lo converte o lo "
+            u"sostituisce). Attendere che abbia finito, poi riprovare."_s.arg(shown(path))};
+}
+
 // --- Cursor ---------------------------------------------------------------------------------------------------------
 
 int Cursor::columnIndex(QUtf8StringView name) const

@@ -125,6 +125,10 @@ private:
 // The user's message for a failed SQLite call on the catalogue at path.
 CatalogueError errorFor(int sqliteCode, const QString& path, const QString& detail = {});
 
+// The user's message when another window of the program holds the catalogue's
+// write lock (it updates, converts or replaces the catalogue).
+CatalogueError writingElsewhere(const QString& path);
+
 // How long a command waits for a catalogue that another program is writing.
 inline constexpr int kBusyTimeoutMs = 2000;
 

@@ -134,8 +134,8 @@ BringOutcome CatalogueBringIn::run(const CatalogueLock& held, const CurrentLook&
         return BringOutcome::of(Kind::FileReadOnly);
 
     std::unique_ptr<CatalogueLock> hold;
-    if (BringOutcome holding = holdCatalogue(held, hold); holding.kind != Kind::Brought)
-        return holding;
+    if (std::optional<BringOutcome> stopped = holdCatalogue(held, hold))
+        return *stopped;
     if (look() != confirmed)
         return BringOutcome::of(Kind::CurrentChanged);
     if (over == Over::NoneOrDemo && confirmed.kind == CurrentCatalogue::Own)
@@ -145,8 +145,8 @@ BringOutcome CatalogueBringIn::run(const CatalogueLock& held, const CurrentLook&
     if (FileStatus created = m_files.createBeside(m_path, temporaryTag(), copy); !created)
         return fileFailed(created);
     auto discardCopy = qScopeGuard([&] { m_files.remove(copy); });
-    if (BringOutcome copied = copySource(copy, progress, outcome.check); copied.kind != Kind::Brought)
-        return copied;
+    if (std::optional<BringOutcome> stopped = copySource(copy, progress, outcome.check))
+        return *stopped;
 
     // An Access file is converted from the verified copy into a catalogue of its
     // own: its tables are proven, and no unconverted file ever takes the name.
@@ -194,10 +194,11 @@ void CatalogueBringIn::finishInterruptedUpdate(const CatalogueLock&)
 // journal, left beside the new catalogue, would otherwise be played back into
 // it); then SQLite's own write lock is taken on the file, so that nothing can
 // write it until the swap is over.
-BringOutcome CatalogueBringIn::holdCatalogue(const CatalogueLock& held, std::unique_ptr<CatalogueLock>& hold)
+std::optional<BringOutcome> CatalogueBringIn::holdCatalogue(const CatalogueLock& held,
+                                                            std::unique_ptr<CatalogueLock>& hold)
 {
     if (!m_files.exists(m_path))
-        return {};
+        return std::nullopt;
     finishInterruptedUpdate(held);
     LockAttempt attempt = lockWaiting(m_files, m_path, DatabaseLockMode::Write);
     switch (attempt.kind) {
@@ -212,14 +213,15 @@ BringOutcome CatalogueBringIn::holdCatalogue(const CatalogueLock& held, std::uni
     // A journal still there, with the lock held, is one SQLite could not play back.
     if (QString journal = unfinishedChangeBeside(m_path); !journal.isEmpty())
         return unfinished(journal);
-    return {};
+    return std::nullopt;
 }
 
 // Copies the source into `copy`, read back against it. A catalogue of this
 // program is held with SQLite's own read lock meanwhile, so that no writer can
 // change it; whatever still changed it (a file system without locks, an Access
 // file) shows in its identity or in a journal that appeared beside it.
-BringOutcome CatalogueBringIn::copySource(const QString& copy, ConversionProgress& progress, const SourceCheck& check)
+std::optional<BringOutcome> CatalogueBringIn::copySource(const QString& copy, ConversionProgress& progress,
+                                                         const SourceCheck& check)
 {
     const bool sqlite = check.verdict == Verdict::Catalogue;
     std::unique_ptr<CatalogueLock> reading;
@@ -247,7 +249,7 @@ BringOutcome CatalogueBringIn::copySource(const QString& copy, ConversionProgres
         return fileFailed(copied);
     if (before != m_files.identity(m_source) || (sqlite && !unfinishedChangeBeside(m_source).isEmpty()))
         return fileFailed({FileStatus::Kind::SourceChanged, QDir::toNativeSeparators(m_source)});
-    return {};
+    return std::nullopt;
 }
 
 // Everything the swap depends on is taken again now: the file the user

@@ -130,8 +130,10 @@ public:
     static void tidy(const QString& cataloguePath, CatalogueFiles& files);
 
 private:
-    BringOutcome holdCatalogue(const CatalogueLock& held, std::unique_ptr<CatalogueLock>& hold);
-    BringOutcome copySource(const QString& temporary, ConversionProgress& progress, const SourceCheck& check);
+    // Each step gives nothing when the work goes on, or the outcome it stops with.
+    std::optional<BringOutcome> holdCatalogue(const CatalogueLock& held, std::unique_ptr<CatalogueLock>& hold);
+    std::optional<BringOutcome> copySource(const QString& temporary, ConversionProgress& progress,
+                                           const SourceCheck& check);
     BringOutcome swap(const QString& incoming, const CurrentLook& confirmed, BringOutcome outcome);
 
     QString m_path;

@@ -1,6 +1,7 @@
 #include "IntakeWording.h"
 
 #include "CatalogueSwap.h"
+#include "catalogue/CatalogueConnection.h"
 #include "catalogue/Statements.h"
 
 #include <algorithm>
@@ -180,10 +181,7 @@ Notice noticeFor(const BringOutcome& outcome, const QString& source, const QStri
     case Kind::Cancelled:
         return {u"Copia annullata."_s + unchanged, {}};
     case Kind::InProgressElsewhere:
-        return {u"Un'altra finestra del programma sta scrivendo nel catalogo «%1» (lo aggiorna, lo converte o lo "
-                u"sostituisce). Attendere che abbia finito, poi riprovare."_s.arg(shown(cataloguePath)) +
-                    unchanged,
-                {}};
+        return {writingElsewhere(cataloguePath).message + unchanged, {}};
     case Kind::FolderReadOnly:
         return {u"Impossibile portare il catalogo nella cartella «%1»: è di sola lettura. Spostare il programma in una "
                 u"cartella in cui si può scrivere, o renderla scrivibile, e riprovare."_s.arg(folder) +

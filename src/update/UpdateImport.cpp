@@ -101,11 +101,7 @@ ImportOutcome UpdateImport::write(const QString& path, Encoding encoding)
     // written takes no lock; opening it for writing then says so.)
     LockAttempt lock = m_files.lockForWriting(m_cataloguePath);
     if (lock.kind == LockAttempt::Kind::HeldElsewhere)
-        return ImportOutcome::catalogueFailed(
-            {CatalogueError::Kind::Locked,
-             u"Un'altra finestra del programma sta scrivendo nel catalogo «%1» (lo aggiorna, lo converte o lo "
-             u"sostituisce). Attendere che abbia finito, poi riprovare."_s.arg(
-                 QDir::toNativeSeparators(m_cataloguePath))});
+        return ImportOutcome::catalogueFailed(catalogue::writingElsewhere(m_cataloguePath));
     if (lock.kind == LockAttempt::Kind::Failed && m_files.folderWritable(m_cataloguePath))
         return ImportOutcome::catalogueFailed({CatalogueError::Kind::Failed,
                                                u"Impossibile riservare il catalogo «%1» per aggiornarlo."_s.arg(
