@@ -8,7 +8,6 @@
 #include <QLocale>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -46,15 +45,15 @@ void addHelpMenu(QMainWindow& window, const QString& cataloguePath, CatalogueFil
     about->setObjectName(u"About"_s);
 
     // One guide at a time: F1 again brings the open one forward.
-    auto shown = std::make_shared<QPointer<GuideDialog>>();
-    QObject::connect(guide, &QAction::triggered, &window, [&window, shown] {
-        if (!*shown) {
-            *shown = new GuideDialog(&window);
-            (*shown)->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(guide, &QAction::triggered, &window, [&window] {
+        auto* shown = window.findChild<GuideDialog*>();
+        if (!shown) {
+            shown = new GuideDialog(&window);
+            shown->setAttribute(Qt::WA_DeleteOnClose);
         }
-        (*shown)->show();
-        (*shown)->raise();
-        (*shown)->activateWindow();
+        shown->show();
+        shown->raise();
+        shown->activateWindow();
     });
     QObject::connect(about, &QAction::triggered, &window, [cataloguePath, &files, &messages] {
         const QString text = aboutText(cataloguePath, catalogue::summarize(cataloguePath, files));
