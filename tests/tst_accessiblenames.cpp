@@ -2,6 +2,7 @@
 // every control the user reaches has a name of its own, and the names follow
 // the chosen option and the rows found.
 
+#include "GuiTestMain.h"
 #include "RunCommands.h"
 #include "TestCatalogue.h"
 #include "fakes/FakeCatalogueFiles.h"
@@ -148,5 +149,5 @@ void TestAccessibleNames::countSaysTheRowsFound()
     QCOMPARE(spokenName(label), name);
 }
 
-QTEST_MAIN(TestAccessibleNames)
+ONDIVA_GUI_TEST_MAIN(TestAccessibleNames)
 #include "tst_accessiblenames.moc"

@@ -1,6 +1,7 @@
 // The real window driven by its controls' names: start-up state, searching
 // with Enter, the options shared by all panes, tab order, layout, notices.
 
+#include "GuiTestMain.h"
 #include "RunCommands.h"
 #include "TestCatalogue.h"
 #include "fakes/FakeCatalogueFiles.h"
@@ -12,16 +13,16 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTest>
-#include <QDropEvent>
-#include <QUrl>
-#include <QTemporaryDir>
 #include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace ondiva;
@@ -519,9 +520,9 @@ void TestMainWindow::helpMenu()
     m_window->findChild<QAction*>(u"About"_s)->trigger();
     QCOMPARE(m_messages.shown.size(), 1);
     const QString about = m_messages.shown[0].text;
-    for (const QString& fact : {u"versione 1.0"_s, QDir::toNativeSeparators(m_catalogue->path()),
-                                u"Ultimo aggiornamento registrato: n.62"_s,
-                                u"ARTICOLI: %1"_s.arg(m_catalogue->rowCount(u"ARTICOLI"_s)), u"AGGIORNAMENTI: 2"_s})
+    for (const QString& fact :
+         {u"versione 1.0"_s, QDir::toNativeSeparators(m_catalogue->path()), u"Ultimo aggiornamento registrato: n.62"_s,
+          u"ARTICOLI: %1"_s.arg(m_catalogue->rowCount(u"ARTICOLI"_s)), u"AGGIORNAMENTI: 2"_s})
         QVERIFY2(about.contains(fact), qPrintable(about));
 }
 
@@ -610,5 +611,5 @@ void TestMainWindow::updateFromTheMenu()
     QCOMPARE(m_messages.shown.size(), 2);
 }
 
-QTEST_MAIN(TestMainWindow)
+ONDIVA_GUI_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

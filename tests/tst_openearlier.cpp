@@ -4,6 +4,7 @@
 // replaces a catalogue with rows of the user's own, is converted, and the
 // searches answer from it.
 
+#include "GuiTestMain.h"
 #include "TestCatalogue.h"
 #include "fakes/FakeCatalogueFiles.h"
 #include "fakes/FakeControls.h"
@@ -117,5 +118,5 @@ void TestOpenEarlier::refusesTextBringsAccessAndSearchesIt()
     QCOMPARE(window.findChild<shell::ResultListWidget*>(u"List1"_s)->count(), 2);
 }
 
-QTEST_MAIN(TestOpenEarlier)
+ONDIVA_GUI_TEST_MAIN(TestOpenEarlier)
 #include "tst_openearlier.moc"

@@ -2,6 +2,7 @@
 // becomes a QMessageBox and its answer, how a file filter is translated, and
 // how the conversion's progress stays live while the work runs elsewhere.
 
+#include "GuiTestMain.h"
 #include "platform/controls/QtConversionProgress.h"
 #include "platform/controls/QtFileDialog.h"
 #include "platform/controls/QtMessageBox.h"
@@ -216,5 +217,5 @@ void TestQtPlatform::closingTheProgressStopsTheWorkFirst()
     QCOMPARE(saidWhileStopping, u"Annullamento della conversione…"_s);
 }
 
-QTEST_MAIN(TestQtPlatform)
+ONDIVA_GUI_TEST_MAIN(TestQtPlatform)
 #include "tst_qtplatform.moc"

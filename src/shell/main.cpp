@@ -1,9 +1,10 @@
 #include "DemoCatalogueDigest.h"
 #include "intake/ConversionOffer.h"
-#include "platform/reader/AccessChildReader.h"
 #include "platform/controls/QtConversionProgress.h"
 #include "platform/controls/QtMessageBox.h"
 #include "platform/files/SystemCatalogueFiles.h"
+#include "platform/process/ProgramEnd.h"
+#include "platform/reader/AccessChildReader.h"
 #include "shell/MainWindow.h"
 #include "shell/QtTranslations.h"
 
@@ -11,7 +12,9 @@
 
 using namespace Qt::Literals::StringLiterals;
 
-int main(int argc, char* argv[])
+namespace {
+
+int run(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     // Qt's own buttons and dialogs in the system's language; the program's texts stay as they are.
@@ -35,3 +38,7 @@ int main(int argc, char* argv[])
     window.show();
     return app.exec();
 }
+
+} // namespace
+
+int main(int argc, char* argv[]) { return ondiva::endProgram(run(argc, argv)); }
