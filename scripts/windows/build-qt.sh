@@ -21,7 +21,7 @@ SRC="$SRC_PARENT/qtbase-$QT_VERSION"
 BUILD="$CACHE/build-qt-$QT_VERSION-mingw64"
 STAMP="$PREFIX/.ondiva-qt-stamp"
 JOBS="${JOBS:-2}"
-STAMP_TEXT="qtbase $QT_VERSION x86_64-w64-mingw32-posix prefix=$PREFIX"
+STAMP_TEXT="qtbase $QT_VERSION x86_64-w64-mingw32-posix printsupport prefix=$PREFIX"
 
 log() { echo "build-qt: $*" >&2; }
 # shellcheck source=debian-source.sh
@@ -39,8 +39,9 @@ cached_qt_is_good() {
     grep -q "^set(PACKAGE_VERSION \"$QT_VERSION\")" "$version_impl" \
         || { log "$version_impl is not $QT_VERSION"; return 1; }
     local f
-    for f in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6Test.dll \
-             plugins/platforms/qwindows.dll plugins/platforms/qoffscreen.dll; do
+    for f in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6PrintSupport.dll bin/Qt6Test.dll \
+             plugins/platforms/qwindows.dll plugins/platforms/qoffscreen.dll \
+             plugins/printsupport/windowsprintersupport.dll; do
         [ -f "$PREFIX/$f" ] || { log "missing $PREFIX/$f"; return 1; }
     done
 }
@@ -94,8 +95,8 @@ grep -q "set(QT_REPO_MODULE_VERSION \"$QT_VERSION\")" "$SRC/.cmake.conf" \
 mkdir -p "$BUILD"
 cp "$REPO/cmake/mingw-w64-x86_64.cmake" "$CACHE/mingw-w64-x86_64.cmake"
 
-# Trimmed to what the program uses: Core, Gui, Widgets, Test and the windows and
-# offscreen platform plugins. Tablet events are off because Debian's source lacks the
+# Trimmed to what the program uses: Core, Gui, Widgets, PrintSupport, Test and the
+# windows and offscreen platform plugins. Tablet events are off because Debian's source lacks the
 # bundled wintab header. Qt's default Windows graphics features (dynamic OpenGL,
 # Direct2D, DirectWrite) stay as they are: turning OpenGL or Direct2D off alone leaves
 # dynamicgl or directwrite3 on, and the windows plugin then fails to build.
@@ -109,7 +110,7 @@ configure_args=(
     -DBUILD_SHARED_LIBS=ON
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
     -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF
-    -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
     -DFEATURE_tabletevent=OFF -DFEATURE_vulkan=OFF
     -DFEATURE_zstd=OFF -DFEATURE_jpeg=OFF -DFEATURE_androiddeployqt=OFF
     -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF

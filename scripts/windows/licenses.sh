@@ -27,7 +27,7 @@ copy /usr/share/common-licenses/GPL-3 GPL-3.txt
 cat > "$out/README.txt" <<'TEXT'
 Licences of the software this program bundles
 
-Qt.txt          Qt 6.4.2 (qtbase: Qt6Core, Qt6Gui, Qt6Widgets and their plugins),
+Qt.txt          Qt 6.4.2 (qtbase: Qt6Core, Qt6Gui, Qt6Widgets, Qt6PrintSupport and their plugins),
                 under the GNU LGPL version 3 (LGPL-3.txt, which builds on
                 GPL-3.txt), with the third-party code inside Qt listed there.
                 Qt was built, unmodified, from Debian 12's source package
