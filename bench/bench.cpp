@@ -9,21 +9,23 @@
 // against the UTF-8 size of the rows), import (an update file, against the
 // shell's .import of the same records), convert (an Access catalogue, against
 // mdb-export), bring (File ▸ Open earlier catalogue…, against dd), startup
-// (until the window is shown).
+// (until the window is shown), wider (the search that ignores accents, against
+// the exact pane search of the same term).
 
 #include "CatalogueGenerator.h"
 #include "Harness.h"
 #include "catalogue/Statements.h"
-#include "platform/controls/FileDialog.h"
 #include "platform/controls/Label.h"
 #include "platform/controls/MessageBox.h"
 #include "platform/controls/OptionButton.h"
+#include "platform/controls/PresetFileDialog.h"
 #include "platform/controls/QtInputFile.h"
 #include "platform/controls/QtMessageBox.h"
 #include "platform/controls/ResultList.h"
-#include "platform/files/SystemCatalogueFiles.h"
 #include "platform/controls/TextBox.h"
+#include "platform/files/SystemCatalogueFiles.h"
 #include "search/PaneSearch.h"
+#include "search/WiderSearch.h"
 #include "shell/MainWindow.h"
 #include "shell/ResultListWidget.h"
 #include "shell/ResultTableModel.h"
@@ -140,6 +142,41 @@ void benchEngine(Report& report, const QString& catalogue, std::size_t rows, int
                              query.term)
                         .arg(list.rows),
                     ours, shell, u"s"_s});
+    }
+}
+
+// The search that ignores accents, as the window runs it after the exact
+// results are shown (every row read, folded and matched), against the exact
+// pane search of the same term on the same file.
+void benchWider(Report& report, const QString& catalogue, std::size_t rows, int repeats)
+{
+    Messages messages;
+    const auto files = systemCatalogueFiles();
+    search::PaneSearch exact(catalogue, *files, messages, u"bench"_s);
+    const search::WiderSearch wider(catalogue, *files);
+    const std::atomic_bool cancel = false;
+    for (const QString& term : {u"caffe"_s, u"caffè"_s}) {
+        Box box;
+        box.value = term;
+        std::array<Option, 3> options;
+        options[0].selected = true;
+        CountingList list;
+        Caption count;
+        const search::PaneView view{box, {&options[0], &options[1], &options[2]}, list, count};
+        qsizetype found = 0;
+        qsizetype extra = 0;
+        const auto [ours, baseline] = medianPair(
+            repeats,
+            [&] {
+                const Result<search::WiderRows> result = wider.run(search::kArticlesPane, 0, term, cancel);
+                if (!result)
+                    qFatal("the wider search failed: %s", qPrintable(result.error().message));
+                found = result.value().count();
+                extra = result.value().extra;
+            },
+            [&] { exact.run(search::kArticlesPane, view); });
+        const QString name = u"%1 rows ARTICOLI.ARTICOLO '%2' (%3 found, %4 beyond exact)"_s.arg(rows).arg(term);
+        report.add({u"wider"_s, name.arg(found).arg(extra), ours, baseline, u"s"_s});
     }
 }
 
@@ -344,8 +381,8 @@ void benchBring(Report& report, const QString& catalogue, std::size_t rows, int 
         if (!QFile::copy(ensureCatalogue(QFileInfo(catalogue).path(), 0), target))
             qFatal("cannot lay out %s", qPrintable(target));
         ours.push_back(runProcess(QStringLiteral(ONDIVA_CONVERT_CHILD), {u"bring"_s, catalogue, target}));
-        floor.push_back(
-            runProcess(u"dd"_s, {u"if="_s + catalogue, u"of="_s + copy, u"bs=1M"_s, u"conv=fsync"_s, u"status=none"_s}));
+        floor.push_back(runProcess(
+            u"dd"_s, {u"if="_s + catalogue, u"of="_s + copy, u"bs=1M"_s, u"conv=fsync"_s, u"status=none"_s}));
     }
     std::sort(ours.begin(), ours.end());
     std::sort(floor.begin(), floor.end());
@@ -355,14 +392,6 @@ void benchBring(Report& report, const QString& catalogue, std::size_t rows, int 
                 ours[ours.size() / 2], floor[floor.size() / 2], u"s"_s});
 }
 
-struct ChosenFile : FileDialog {
-    QString path;
-    QString name;
-    void setFilter(const QString&) override {}
-    void setFileName(const QString& preset) override { name = preset; }
-    void showOpen() override { name = path; }
-    QString fileName() const override { return name; }
-};
 struct YesToAll : MessageBox {
     QString last;
     int show(const QString& text, int, const QString&, const QString& = {}) override
@@ -391,8 +420,7 @@ void benchImport(Report& report, const QString& dataDir, std::size_t records, in
         QFile::copy(empty, work);
     };
 
-    ChosenFile dialog;
-    dialog.path = update;
+    PresetFileDialog dialog(update);
     YesToAll messages;
     QtInputFile input;
     const auto files = systemCatalogueFiles();
@@ -486,7 +514,7 @@ int main(int argc, char** argv)
                       QDir::temp().filePath(u"ondiva-bench"_s)});
     parser.addOption({u"term"_s, u"Run only the engine queries for this term."_s, u"term"_s});
     parser.addOption({u"sections"_s, u"Sections to run, comma-separated."_s, u"list"_s,
-                      u"engine,path,memory,sort,import,convert,bring,startup"_s});
+                      u"engine,wider,path,memory,sort,import,convert,bring,startup"_s});
     parser.process(app);
     const QStringList sections = parser.value(u"sections"_s).split(u',');
 
@@ -501,6 +529,8 @@ int main(int argc, char** argv)
         const QString catalogue = ensureCatalogue(dataDir, rows);
         if (sections.contains(u"engine"_s))
             benchEngine(report, catalogue, rows, repeats, parser.value(u"term"_s));
+        if (sections.contains(u"wider"_s) && !parser.isSet(u"term"_s))
+            benchWider(report, catalogue, rows, repeats);
         if (rows >= largestRows) {
             largestRows = rows;
             largest = catalogue;
@@ -541,9 +571,9 @@ int main(int argc, char** argv)
             lastImport = f;
     }
     std::printf("BENCH engine_median_ratio=%.3f engine_max_ratio=%.3f path_ratio=%.3f list_memory_ratio=%.3f "
-                "import_ratio=%.3f startup_ms=%.0f idle_rss_mb=%.1f\n",
+                "import_ratio=%.3f startup_ms=%.0f idle_rss_mb=%.1f wider_max_ratio=%.3f\n",
                 report.medianRatio(u"engine"_s), report.maxRatio(u"engine"_s), value(u"path"_s, 0).ratio(),
                 value(u"memory"_s, 0).ratio(), lastImport.ratio(), value(u"startup"_s, 0).value,
-                value(u"startup"_s, 1).value);
+                value(u"startup"_s, 1).value, report.maxRatio(u"wider"_s));
     return 0;
 }

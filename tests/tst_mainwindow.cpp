@@ -6,13 +6,16 @@
 #include "TestCatalogue.h"
 #include "fakes/FakeCatalogueFiles.h"
 #include "fakes/FakeControls.h"
+#include "results/ResultsWindow.h"
 #include "shell/GuideDialog.h"
 #include "shell/MainWindow.h"
 #include "shell/ResultListWidget.h"
+#include "shell/ResultTableModel.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
 #include <QFile>
 #include <QHeaderView>
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -94,6 +98,8 @@ private slots:
     void helpMenu();
     void droppedFiles_data();
     void droppedFiles();
+    void accentLine();
+    void resultsWindow();
     void servicesForUpdate();
     void updateFromTheMenu();
 
@@ -514,7 +520,8 @@ void TestMainWindow::helpMenu()
     const QList<shell::GuideDialog*> guides = m_window->findChildren<shell::GuideDialog*>();
     QCOMPARE(guides.size(), 1);
     QVERIFY(guides[0]->isVisible());
-    for (const QString& topic : {u"%</b> sta per"_s, u"File ▸ Update database"_s, u"Open earlier catalogue"_s})
+    for (const QString& topic : {u"%</b> sta per"_s, u"ignorando gli accenti"_s, u"Esporta…"_s,
+                                 u"File ▸ Update database"_s, u"Open earlier catalogue"_s})
         QVERIFY2(shell::GuideDialog::text().contains(topic), qPrintable(topic));
 
     m_window->findChild<QAction*>(u"About"_s)->trigger();
@@ -570,6 +577,66 @@ void TestMainWindow::droppedFiles()
     }
     QTRY_COMPARE(m_messages.shown.size(), 2);
     QVERIFY2(m_messages.shown.last().text.contains(said), qPrintable(m_messages.shown.last().text));
+}
+
+void TestMainWindow::accentLine()
+{
+    // The exact count comes first; the rows found ignoring accents are offered
+    // on a line of their own, reached by Tab from the list, opened by one key.
+    showWindow();
+    auto* articles = control<QLineEdit>(u"InputText"_s);
+    QTest::keyClicks(articles, u"caffe'"_s);
+    QTest::keyClick(articles, Qt::Key_Return);
+    QCOMPARE(control<QLabel>(u"Label4"_s)->text(), u"0"_s);
+    auto* list = control<ResultListWidget>(u"List1"_s);
+    QPushButton& more = list->moreButton();
+    QTRY_VERIFY(more.isVisible());
+    QCOMPARE(more.accessibleName(), u"Un'altra ricorrenza ignorando gli accenti"_s);
+    list->view().setFocus();
+    QTest::keyClick(&list->view(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), &more);
+    QTest::keyClick(&more, Qt::Key_Space);
+    auto* window = m_window->findChild<results::ResultsWindow*>();
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), u"Articoli per Titolo: \"caffe'\" ignorando gli accenti - 1 ricorrenza"_s);
+    QCOMPARE(window->rows().rowCount(), 1);
+    QCOMPARE(window->rows().cellText(0, 0), u"Caffè e MIDI"_s);
+    // The next search takes the line away until it knows its own.
+    QTest::keyClick(articles, Qt::Key_Return);
+    QVERIFY(!more.isVisible());
+}
+
+void TestMainWindow::resultsWindow()
+{
+    // Return on a list opens its rows as they are; later searches leave the window alone.
+    showWindow();
+    auto* articles = control<QLineEdit>(u"InputText"_s);
+    QTest::keyClick(articles, Qt::Key_Return); // every article
+    auto* list = control<ResultListWidget>(u"List1"_s);
+    list->view().setFocus();
+    QTest::keyClick(&list->view(), Qt::Key_Return);
+    auto* window = m_window->findChild<results::ResultsWindow*>();
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), u"Articoli per Titolo: \"\" - 3 ricorrenze"_s);
+    QTest::keyClicks(articles, u"riverbero"_s);
+    QTest::keyClick(articles, Qt::Key_Return);
+    QCOMPARE(window->rows().rowCount(), 3);
+
+    // Sorted by issue, by value: 1, 12, 21 and back.
+    window->view().sortByColumn(2, Qt::DescendingOrder);
+    QCOMPARE(window->rows().cellText(0, 2), u"21"_s);
+    QCOMPARE(window->rows().cellText(2, 2), u"1"_s);
+    // The filter matches as the search does: any cell, no regard to case, % and _.
+    auto* filter = window->findChild<QLineEdit*>(u"filter"_s);
+    filter->setText(u"ROSS_"_s);
+    window->filterNow();
+    QCOMPARE(window->rows().rowCount(), 2);
+    QCOMPARE(window->findChild<QLabel*>(u"rowCount"_s)->text(), u"2 di 3 righe"_s);
+    window->view().selectAll();
+    window->actions().copy(true);
+    QCOMPARE(QApplication::clipboard()->text(), u"Articolo\tAutore\tRivista\n"
+                                                u"Rossini e il campionatore\tAnna Verdi\t12\n"
+                                                u"Il riverbero\tMarco Rossi\t1"_s);
 }
 
 void TestMainWindow::servicesForUpdate()

@@ -10,6 +10,11 @@ QByteArray searchText(const TableSchema& table, int column)
     return QByteArray("select * from ") + table.name + " where " + table.columns[size_t(column)] + " like ?1";
 }
 
+QByteArray allRowsText(const TableSchema& table, int column)
+{
+    return QByteArray("select * from ") + table.name + " where " + table.columns[size_t(column)] + " is not null";
+}
+
 QByteArray insertText(const TableSchema& table)
 {
     QByteArray columns;
@@ -28,6 +33,7 @@ QByteArray insertText(const TableSchema& table)
 // Every statement's text, built once from the schemas above.
 struct Texts {
     std::array<std::array<QByteArray, kMaxColumns>, kItemTables.size()> search;
+    std::array<std::array<QByteArray, kMaxColumns>, kItemTables.size()> allRows;
     std::array<QByteArray, kItemTables.size()> insert;
     QByteArray appliedCheck = searchText(kAggiornamenti, 0);
     QByteArray recordApplied = insertText(kAggiornamenti);
@@ -38,8 +44,10 @@ struct Texts {
     Texts()
     {
         for (size_t t = 0; t < kItemTables.size(); ++t) {
-            for (int c = 0; c < kItemTables[t].columnCount; ++c)
+            for (int c = 0; c < kItemTables[t].columnCount; ++c) {
                 search[t][size_t(c)] = searchText(kItemTables[t], c);
+                allRows[t][size_t(c)] = allRowsText(kItemTables[t], c);
+            }
             insert[t] = insertText(kItemTables[t]);
         }
         for (size_t t = 0; t < kRequiredTables.size(); ++t)
@@ -65,6 +73,12 @@ QUtf8StringView searchStatement(Table table, int column)
 {
     Q_ASSERT(column >= 0 && column < schemaOf(table).columnCount);
     return view(texts().search[size_t(table)][size_t(column)]);
+}
+
+QUtf8StringView allRowsStatement(Table table, int column)
+{
+    Q_ASSERT(column >= 0 && column < schemaOf(table).columnCount);
+    return view(texts().allRows[size_t(table)][size_t(column)]);
 }
 
 QUtf8StringView insertStatement(Table table) { return view(texts().insert[size_t(table)]); }

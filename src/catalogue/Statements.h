@@ -45,6 +45,10 @@ constexpr const TableSchema& schemaOf(Table table) { return kItemTables[size_t(t
 
 // "select * from T where C like ?1"; column indexes the table's used columns.
 QUtf8StringView searchStatement(Table table, int column);
+// "select * from T where C is not null": every row that searchStatement(table,
+// column) looks at, for a search that matches the rows itself (a NULL never
+// matches a like pattern, while an empty text may).
+QUtf8StringView allRowsStatement(Table table, int column);
 // "insert into T (C1, C2, C3) values (?1, ?2, ?3)".
 QUtf8StringView insertStatement(Table table);
 // "select * from AGGIORNAMENTI where AGGIORNATOAL like ?1".

@@ -15,6 +15,32 @@ namespace ondiva::search {
 
 using catalogue::Connection;
 
+RowText::RowText(const PaneDefinition& pane, const catalogue::Cursor& cursor, char separator)
+    : m_columns(pane.schema().usedColumns().size())
+    , m_separator(separator)
+    , m_trailingSeparator(m_columns < size_t(catalogue::kMaxColumns))
+{
+    const auto columns = pane.schema().usedColumns();
+    for (size_t i = 0; i < m_columns; ++i)
+        m_index[i] = cursor.columnIndex(QUtf8StringView(columns[i]));
+}
+
+bool RowText::read(const catalogue::Cursor& cursor, std::string& row) const
+{
+    row.clear();
+    bool anyValue = false;
+    for (size_t i = 0; i < m_columns; ++i) {
+        const QUtf8StringView value = cursor.field(m_index[i]);
+        anyValue = anyValue || !value.isEmpty();
+        if (i > 0)
+            row.push_back(m_separator);
+        row.append(value.data(), size_t(value.size()));
+    }
+    if (anyValue && m_trailingSeparator)
+        row.push_back(m_separator);
+    return anyValue;
+}
+
 PaneSearch::PaneSearch(QString cataloguePath, CatalogueFiles& files, MessageBox& messages, QString noticeTitle)
     : m_cataloguePath(std::move(cataloguePath))
     , m_files(files)
@@ -71,30 +97,11 @@ Status PaneSearch::fill(const PaneDefinition& pane, const PaneView& view, char s
     if (!cursor)
         return cursor.error();
 
-    const auto columns = pane.schema().usedColumns();
-    std::array<int, catalogue::kMaxColumns> index{};
-    for (size_t i = 0; i < columns.size(); ++i)
-        index[i] = cursor->columnIndex(QUtf8StringView(columns[i]));
-    // Grooves rows end with the separator, so that the list's third column stays empty.
-    const bool trailingSeparator = columns.size() < catalogue::kMaxColumns;
-
-    std::string row; // reused: clear() keeps its room for the next row
+    const RowText rowText(pane, *cursor, separator);
+    std::string row; // reused: its room is kept for the next row
     while (!cursor->atEnd()) {
-        row.clear();
-        bool anyValue = false;
-        for (size_t i = 0; i < columns.size(); ++i) {
-            const QUtf8StringView value = cursor->field(index[i]);
-            anyValue = anyValue || !value.isEmpty();
-            if (i > 0)
-                row.push_back(separator);
-            row.append(value.data(), size_t(value.size()));
-        }
-        // A row whose shown values are all empty is skipped and not counted.
-        if (anyValue) {
-            if (trailingSeparator)
-                row.push_back(separator);
+        if (rowText.read(*cursor, row))
             view.results.addRow(QUtf8StringView(row.data(), qsizetype(row.size())));
-        }
         if (Status moved = cursor->next(); !moved)
             return moved.error();
     }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <array>
+#include <string>
 
 namespace ondiva {
 class CatalogueFiles;
@@ -16,7 +17,29 @@ class ResultList;
 class TextBox;
 } // namespace ondiva
 
+namespace ondiva::catalogue {
+class Cursor;
+}
+
 namespace ondiva::search {
+
+// The text of a row as a pane's result list shows it: the table's used columns
+// in order, joined by the separator. The grooves' rows end with the separator
+// too, so that the list's third column stays empty.
+class RowText {
+public:
+    RowText(const PaneDefinition& pane, const catalogue::Cursor& cursor, char separator);
+
+    // The cursor's current row into row, replacing what it held; false for a
+    // row whose shown values are all empty, which the list leaves out.
+    bool read(const catalogue::Cursor& cursor, std::string& row) const;
+
+private:
+    std::array<int, catalogue::kMaxColumns> m_index{};
+    size_t m_columns;
+    char m_separator;
+    bool m_trailingSeparator;
+};
 
 // The controls of one pane, as the search reaches them.
 struct PaneView {

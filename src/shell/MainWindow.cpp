@@ -5,6 +5,7 @@
 #include "FileDrop.h"
 #include "HelpMenu.h"
 #include "OptionRadio.h"
+#include "PaneResults.h"
 #include "ResultListWidget.h"
 #include "SearchBox.h"
 #include "WindowIcon.h"
@@ -322,6 +323,8 @@ void MainWindow::buildClientArea()
         pane.list->setObjectName(QLatin1StringView(definition.resultList));
         pane.list->setGeometry(layout.list);
         tabOrder.emplace_back(layout.listTab, &pane.list->view());
+        pane.results = new PaneResults(*pane.list, definition, layout.subject.toString(), {*m_fileDialog, m_messages},
+                                       m_cataloguePath, m_files);
 
         connect(pane.searchBox, &SearchBox::enterPressed, this, [this, p] { runSearch(m_panes[p]); });
     }
@@ -378,6 +381,11 @@ void MainWindow::runSearch(const Pane& pane)
     for (int i = 0; i < pane.definition->optionCount(); ++i)
         view.options[size_t(i)] = &options[size_t(i)].emplace(*pane.options[size_t(i)]);
     m_search.run(*pane.definition, view, m_tabulaz);
+    if (!pane.count->text().isEmpty()) { // found: what the term finds ignoring accents is looked for next
+        const int mode = search::PaneSearch::searchMode(*pane.definition, view);
+        pane.results->searched(pane.options[size_t(mode)]->text().remove(u'&'), mode,
+                               search::PaneSearch::termOf(pane.searchBox->text()));
+    }
 }
 
 void MainWindow::runUpdate() { runUpdateFrom(*m_fileDialog); }

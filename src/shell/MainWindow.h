@@ -22,6 +22,7 @@ class QtFileDialog;
 namespace ondiva::shell {
 
 class OptionRadio;
+class PaneResults;
 class ResultListWidget;
 class SearchBox;
 
@@ -66,6 +67,7 @@ private:
         SearchBox* searchBox = nullptr;
         QLabel* count = nullptr;
         ResultListWidget* list = nullptr;
+        PaneResults* results = nullptr; // what the list offers beyond its rows
     };
 
     void buildMenu();

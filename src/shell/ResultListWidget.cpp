@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QVBoxLayout>
@@ -40,6 +41,23 @@ ResultListWidget::ResultListWidget(const QString& subject,
     m_title.setFrameShape(QFrame::Panel);
     m_title.setFrameShadow(QFrame::Raised);
     m_title.setMargin(1);
+    m_title.installEventFilter(this);
+
+    // Not one of the list's rows: a link-like button at the end of the title bar.
+    m_more.setObjectName(u"more"_s);
+    m_more.setFlat(true);
+    m_more.setCursor(Qt::PointingHandCursor);
+    m_more.setStyleSheet(u"QPushButton { color: palette(link); text-decoration: underline; border: none; "
+                         u"padding: 0 4px; } QPushButton:focus { outline: 1px dotted; }"_s);
+    // Out of the focus chain while hidden: a focusable child would pull the
+    // window's tab order, which runs list to list, into this widget.
+    m_more.setFocusPolicy(Qt::NoFocus);
+    m_more.hide();
+    auto* titleLayout = new QHBoxLayout(&m_title);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->addStretch(1);
+    titleLayout->addWidget(&m_more);
+    connect(&m_more, &QPushButton::clicked, this, &ResultListWidget::moreRequested);
 
     m_view.setObjectName(u"view"_s);
     QPalette colours = m_view.palette();
@@ -86,6 +104,7 @@ ResultListWidget::~ResultListWidget()
 void ResultListWidget::clear()
 {
     m_model.clear();
+    offerMore(0); // what a new search finds ignoring accents is offered again once known
     // A search that fails reads no count: the header is trimmed at the next turn of the event loop.
     QMetaObject::invokeMethod(this, &ResultListWidget::trimRowHeader, Qt::QueuedConnection);
     m_view.horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -99,6 +118,24 @@ qsizetype ResultListWidget::count() const
     const_cast<ResultListWidget*>(this)->trimRowHeader();
     m_model.flushPending();
     return m_model.storedRows();
+}
+
+void ResultListWidget::offerMore(qsizetype count)
+{
+    if (count <= 0) {
+        m_more.hide();
+        m_more.setFocusPolicy(Qt::NoFocus);
+        return;
+    }
+    const QString text = count == 1 ? u"Un'altra ricorrenza ignorando gli accenti"_s
+                                    : u"Altre %1 ricorrenze ignorando gli accenti"_s.arg(count);
+    m_more.setText(text);
+    m_more.setAccessibleName(text);
+    m_more.setAccessibleDescription(u"Apre in una finestra tutte le righe trovate ignorando gli accenti"_s);
+    m_more.setToolTip(m_more.accessibleDescription());
+    m_more.setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(&m_view, &m_more); // Tab from the list reaches it
+    m_more.show();
 }
 
 void ResultListWidget::trimRowHeader()
@@ -145,6 +182,10 @@ bool ResultListWidget::eventFilter(QObject* watched, QEvent* event)
     if (watched == &m_view && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
         copySelection();
+        return true;
+    }
+    if (watched == &m_title && event->type() == QEvent::MouseButtonDblClick) {
+        emit titleDoubleClicked();
         return true;
     }
     if (watched == m_view.viewport() && event->type() == QEvent::Resize)

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 #include <QWidget>
 #include <array>
@@ -27,12 +28,21 @@ public:
     qsizetype count() const override;
 
     QString title() const { return m_title.text(); }
+    QLabel& titleBar() { return m_title; }
+    // The line in the title bar offering `count` more rows found ignoring
+    // accents; 0 takes it away. Activating it emits moreRequested().
+    void offerMore(qsizetype count);
+    QPushButton& moreButton() { return m_more; }
     QTableView& view() { return m_view; }
     ResultTableModel& model() { return m_model; }
 
     // The selected rows as TAB-separated lines, in view order; put on the clipboard by copySelection().
     QString selectedText() const;
     void copySelection() const;
+
+signals:
+    void moreRequested();
+    void titleDoubleClicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,6 +54,7 @@ private:
     // count() is const for the logic but announces pending rows to the view first.
     mutable ResultTableModel m_model;
     QLabel m_title;
+    QPushButton m_more;
     QTableView m_view;
     int m_fittedWidth = -1;
     qsizetype m_headerRows = 0; // the most rows the row header has had room for

@@ -77,13 +77,36 @@ ResultTableModel::ResultTableModel(const std::array<QString, kColumns>& headers,
     , m_headers(headers)
 {}
 
-int ResultTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_shownRows; }
+ResultTableModel::ResultTableModel(const std::array<QString, kColumns>& headers, QByteArray text,
+                                   std::vector<quint32> ends, QObject* parent)
+    : QAbstractTableModel(parent)
+    , m_headers(headers)
+    , m_text(std::move(text))
+    , m_ends(std::move(ends))
+    , m_shownRows(int(m_ends.size()))
+{}
+
+std::unique_ptr<ResultTableModel> ResultTableModel::snapshot(QObject* parent) const
+{
+    auto copy = std::make_unique<ResultTableModel>(
+        m_headers, m_text, std::vector<quint32>(m_ends.begin(), m_ends.begin() + m_shownRows), parent);
+    copy->m_order = m_order;
+    return copy;
+}
+
+int ResultTableModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.isValid())
+        return 0;
+    return m_filter ? int(m_visible.size()) : m_shownRows;
+}
 
 int ResultTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
 
 QVariant ResultTableModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid))
+    // The tooltip shows a cell whole, however narrow its column.
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !checkIndex(index, CheckIndexOption::IndexIsValid))
         return {};
     return cellText(index.row(), index.column());
 }
@@ -111,10 +134,12 @@ QString ResultTableModel::cellText(int row, int column) const
     return text;
 }
 
-QString ResultTableModel::rowsText(QList<int> rows) const
+QString ResultTableModel::rowsText(QList<int> rows, bool withHeaders) const
 {
     std::sort(rows.begin(), rows.end());
     QString text;
+    if (withHeaders)
+        text = QStringList(m_headers.begin(), m_headers.end()).join(u'\t');
     for (int row : rows) {
         if (!text.isEmpty())
             text += u'\n';
@@ -170,12 +195,22 @@ void ResultTableModel::flushPending()
     if (stored == m_shownRows)
         return;
 
-    beginInsertRows({}, m_shownRows, stored - 1);
-    if (!m_order.empty()) {
-        for (int i = m_shownRows; i < stored; ++i)
-            m_order.push_back(quint32(i));
+    const auto announce = [this, stored] {
+        if (!m_order.empty()) {
+            for (int i = m_shownRows; i < stored; ++i)
+                m_order.push_back(quint32(i));
+        }
+        m_shownRows = stored;
+    };
+    if (m_filter) { // which of the new rows show is known only once they are filtered
+        beginResetModel();
+        announce();
+        applyFilter();
+        endResetModel();
+        return;
     }
-    m_shownRows = stored;
+    beginInsertRows({}, m_shownRows, stored - 1);
+    announce();
     endInsertRows();
 }
 
@@ -190,6 +225,7 @@ void ResultTableModel::clear()
     m_text.resize(0);
     m_ends.clear();
     std::vector<quint32>().swap(m_order);
+    std::vector<quint32>().swap(m_visible);
     m_shownRows = 0;
     endResetModel();
     queueFlush();
@@ -227,10 +263,12 @@ void ResultTableModel::sort(int column, Qt::SortOrder order)
         });
         m_order = std::move(sorted);
     }
+    if (m_filter)
+        applyFilter();
 
     if (!before.isEmpty()) {
         std::vector<int> viewRowOf(static_cast<size_t>(m_shownRows));
-        for (int row = 0; row < m_shownRows; ++row)
+        for (int row = 0; row < rowCount(); ++row)
             viewRowOf[size_t(storedIndex(row))] = row;
         QModelIndexList after;
         after.reserve(before.size());
@@ -239,6 +277,27 @@ void ResultTableModel::sort(int column, Qt::SortOrder order)
         changePersistentIndexList(before, after);
     }
     emit layoutChanged({}, VerticalSortHint);
+}
+
+void ResultTableModel::setFilter(std::function<bool(QUtf8StringView row)> keep)
+{
+    flushPending();
+    beginResetModel();
+    m_filter = std::move(keep);
+    applyFilter();
+    endResetModel();
+}
+
+void ResultTableModel::applyFilter()
+{
+    std::vector<quint32>().swap(m_visible);
+    if (!m_filter)
+        return;
+    for (int row = 0; row < m_shownRows; ++row) {
+        const qsizetype stored = m_order.empty() ? row : qsizetype(m_order[size_t(row)]);
+        if (m_filter(storedRowText(stored)))
+            m_visible.push_back(quint32(stored));
+    }
 }
 
 } // namespace ondiva::shell

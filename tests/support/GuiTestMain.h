@@ -3,6 +3,7 @@
 #include "platform/process/ProgramEnd.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QTest>
 
 // QTEST_MAIN for a test that shows the program's windows and dialogs: it ends
@@ -12,6 +13,7 @@
     namespace {                                                                                                        \
     int runTests(int argc, char* argv[])                                                                               \
     {                                                                                                                  \
+        QStandardPaths::setTestModeEnabled(true); /* settings kept apart from the user's */                            \
         QApplication app(argc, argv);                                                                                  \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                                       \
         TestObject tc;                                                                                                 \

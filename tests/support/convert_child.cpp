@@ -9,11 +9,11 @@
 
 #include "intake/ConversionOffer.h"
 #include "intake/EarlierCatalogueCommand.h"
-#include "platform/reader/AccessChildReader.h"
 #include "platform/controls/ConversionProgress.h"
-#include "platform/controls/FileDialog.h"
 #include "platform/controls/MessageBox.h"
+#include "platform/controls/PresetFileDialog.h"
 #include "platform/files/SystemCatalogueFiles.h"
+#include "platform/reader/AccessChildReader.h"
 
 #include <QFile>
 
@@ -28,14 +28,6 @@ struct Silent : ondiva::ConversionProgress {
     bool advance(qint64) override { return true; }
 };
 
-struct Chosen : ondiva::FileDialog {
-    QString path;
-    void setFilter(const QString&) override {}
-    void setFileName(const QString&) override {}
-    void showOpen() override {}
-    QString fileName() const override { return path; }
-};
-
 struct Printed : ondiva::MessageBox {
     bool converted = false;
     int show(const QString& text, int style, const QString&, const QString&) override
@@ -43,7 +35,8 @@ struct Printed : ondiva::MessageBox {
         const bool question = (style & 0xF) == YesNo;
         converted = !question && (text.startsWith(QStringLiteral("Il catalogo è stato convertito")) ||
                                   text.contains(QStringLiteral("è ora il catalogo in uso")));
-        std::printf("%s: %s\n", question ? "question" : "notice", QString(text).replace(u'\n', u' ').toUtf8().constData());
+        std::printf("%s: %s\n", question ? "question" : "notice",
+                    QString(text).replace(u'\n', u' ').toUtf8().constData());
         std::fflush(stdout);
         return question ? AnswerYes : AnswerOk;
     }
@@ -60,13 +53,12 @@ int main(int argc, char** argv)
     Silent progress;
     Printed messages;
     if (bring) {
-        Chosen dialog;
-        dialog.path = QString::fromLocal8Bit(argv[2]);
+        ondiva::PresetFileDialog dialog(QString::fromLocal8Bit(argv[2]));
         ondiva::AccessChildReader reader(QString{});
         // The demo the program ships: replaced without being kept, every other catalogue kept.
         const auto demo = ondiva::intake::DemoCatalogue::of(QStringLiteral(ONDIVA_DEMO_CATALOGUE));
         ondiva::intake::EarlierCatalogueCommand(QString::fromLocal8Bit(argv[3]), demo, QStringLiteral("Ondiva"),
-                                                   {dialog, messages, progress, files, reader})
+                                                {dialog, messages, progress, files, reader})
             .run();
         return messages.converted ? 0 : 1;
     }

@@ -12,6 +12,9 @@ public:
     virtual void setFilter(const QString& filter) = 0;
     virtual void setFileName(const QString& fileName) = 0;
     virtual void showOpen() = 0;
+    // As showOpen(), for a file to write: a name typed without an extension
+    // takes the one of the filter chosen. Whether a file was chosen.
+    virtual bool showSave() = 0;
     virtual QString fileName() const = 0;
 };
 

@@ -14,6 +14,7 @@ public:
     void setFilter(const QString&) override {}
     void setFileName(const QString&) override {}
     void showOpen() override {}
+    bool showSave() override { return true; }
     QString fileName() const override { return m_path; }
 
 private:

@@ -20,9 +20,12 @@ public:
     void setFilter(const QString& filter) override { m_filter = filter; }
     void setFileName(const QString& fileName) override { m_fileName = fileName; }
     void showOpen() override;
+    bool showSave() override;
     QString fileName() const override { return m_fileName; }
 
 private:
+    bool show(bool save);
+
     QWidget* m_owner;
     QString m_filter;
     QString m_fileName;

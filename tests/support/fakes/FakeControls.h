@@ -80,6 +80,11 @@ public:
         if (!chosen.isEmpty())
             presetName = chosen;
     }
+    bool showSave() override
+    {
+        showOpen();
+        return !chosen.isEmpty();
+    }
     QString fileName() const override { return presetName; }
 };
 

@@ -1,0 +1,175 @@
+#include "ResultsWindow.h"
+
+#include "catalogue/Like.h"
+#include "search/AccentFold.h"
+#include "shell/ResultTableModel.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSettings>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace ondiva::results {
+namespace {
+
+constexpr auto kSizeKey = "ResultsWindow/size";
+
+QSettings settings() { return QSettings(u"Ondiva Magazine"_s, u"Database Search Engine"_s); }
+
+// The cells of a row (TAB between them; the last column keeps any further TAB).
+template <typename Visit>
+bool anyCell(QUtf8StringView row, Visit&& matches)
+{
+    std::string_view rest(row.data(), size_t(row.size()));
+    for (int column = 0; column < shell::ResultTableModel::kColumns; ++column) {
+        const size_t tab = column + 1 < shell::ResultTableModel::kColumns ? rest.find('\t') : std::string_view::npos;
+        if (matches(rest.substr(0, tab)))
+            return true;
+        if (tab == std::string_view::npos)
+            return false;
+        rest.remove_prefix(tab + 1);
+    }
+    return false;
+}
+
+} // namespace
+
+ResultsWindow::ResultsWindow(std::unique_ptr<ResultTableModel> rows, const QString& title, bool ignoringAccents,
+                             ResultActions::Services services, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_rows(std::move(rows))
+    , m_ignoringAccents(ignoringAccents)
+{
+    setObjectName(u"resultsWindow"_s);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(title);
+    m_rows->setParent(this);
+
+    auto* caption = new QLabel(u"&Filtra:"_s, this);
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(u"filter"_s);
+    m_filter->setClearButtonEnabled(true);
+    m_filter->setPlaceholderText(ignoringAccents ? u"testo da cercare nelle righe, ignorando gli accenti"_s
+                                                 : u"testo da cercare nelle righe"_s);
+    m_filter->setAccessibleName(u"Filtra le righe"_s);
+    m_filter->setAccessibleDescription(u"Mostra solo le righe con una colonna che contiene il testo; "
+                                       u"%% sta per qualsiasi sequenza di caratteri, _ per un carattere"_s);
+    caption->setBuddy(m_filter);
+    m_count = new QLabel(this);
+    m_count->setObjectName(u"rowCount"_s);
+
+    m_view = new QTableView(this);
+    m_view->setObjectName(u"rows"_s);
+    m_view->setAccessibleName(title);
+    m_view->setModel(m_rows.get());
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setTabKeyNavigation(false);
+    m_view->setWordWrap(false);
+    m_view->setAlternatingRowColors(true);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Fixed row heights: a million rows scroll without measuring any of them.
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
+    m_view->horizontalHeader()->setSortIndicatorClearable(true);
+    m_view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_view->horizontalHeader()->setStretchLastSection(true);
+    m_view->setSortingEnabled(true);
+
+    m_actions = new ResultActions(
+        *m_view, *m_rows, [this] { return windowTitle(); }, services);
+
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(caption);
+    filterRow->addWidget(m_filter, 1);
+    filterRow->addWidget(m_count);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(filterRow);
+    layout->addWidget(m_view, 1);
+
+    m_filterDelay = new QTimer(this);
+    m_filterDelay->setSingleShot(true);
+    m_filterDelay->setInterval(200);
+    connect(m_filterDelay, &QTimer::timeout, this, &ResultsWindow::filterNow);
+    connect(m_filter, &QLineEdit::textChanged, m_filterDelay, qOverload<>(&QTimer::start));
+    connect(m_rows.get(), &QAbstractItemModel::modelReset, this, &ResultsWindow::showCount);
+
+    fitColumns();
+    showCount();
+    const QSize remembered = settings().value(QLatin1StringView(kSizeKey)).toSize();
+    const QSize available = screen() ? screen()->availableSize() : QSize(1024, 768);
+    resize(remembered.isValid() ? remembered.boundedTo(available) : QSize(800, 500).boundedTo(available));
+    if (parent) // over the window it came from, rather than wherever the system puts new windows
+        move(parent->window()->geometry().center() - rect().center());
+    m_view->setFocus();
+}
+
+ResultsWindow::~ResultsWindow() = default;
+
+void ResultsWindow::closeEvent(QCloseEvent* event)
+{
+    settings().setValue(QLatin1StringView(kSizeKey), size());
+    QWidget::closeEvent(event);
+}
+
+void ResultsWindow::filterNow()
+{
+    m_filterDelay->stop();
+    const QString text = m_filter->text();
+    if (text.isEmpty()) {
+        m_rows->setFilter({});
+        return;
+    }
+    // As the search matches: the text anywhere in a cell, % and _ as wildcards.
+    std::string pattern = '%' + text.toStdString() + '%';
+    if (m_ignoringAccents)
+        pattern = search::foldAccents(pattern);
+    auto like = std::make_shared<like::Pattern>(pattern);
+    if (!m_ignoringAccents) {
+        m_rows->setFilter([like](QUtf8StringView row) {
+            return anyCell(row, [&like](std::string_view cell) { return like->matches(cell); });
+        });
+        return;
+    }
+    m_rows->setFilter([like, folded = std::string()](QUtf8StringView row) mutable {
+        return anyCell(row, [&like, &folded](std::string_view cell) {
+            search::foldAccents(cell, folded);
+            return like->matches(folded);
+        });
+    });
+}
+
+void ResultsWindow::showCount()
+{
+    const int total = int(m_rows->storedRows());
+    const int shown = m_rows->rowCount();
+    const QString text = shown == total ? u"%1 righe"_s.arg(total) : u"%1 di %2 righe"_s.arg(shown).arg(total);
+    m_count->setText(text);
+    m_count->setAccessibleName(text);
+}
+
+void ResultsWindow::fitColumns()
+{
+    // Each column as wide as its text in the first thousand rows, within a
+    // reasonable width; every cell shows whole in its tooltip.
+    QHeaderView* header = m_view->horizontalHeader();
+    header->setResizeContentsPrecision(1000);
+    const int widest = m_view->fontMetrics().averageCharWidth() * 70;
+    for (int column = 0; column < ResultTableModel::kColumns; ++column) {
+        m_view->resizeColumnToContents(column);
+        header->resizeSection(column, std::min(header->sectionSize(column), widest));
+    }
+}
+
+} // namespace ondiva::results
