@@ -38,7 +38,9 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QAction>
 #include <QLineEdit>
+#include <QTableView>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWindow>
@@ -226,6 +228,38 @@ void benchUserPath(Report& report, const QString& catalogue, std::size_t rows, i
             runProcess(u"sqlite3"_s, {catalogue, u"select * from ARTICOLI where ARTICOLO like '%%'"_s});
         });
     report.add({u"path"_s, u"%1 rows: Enter to count, all rows listed"_s.arg(rows), ours, shell, u"s"_s});
+}
+
+// The results window opened on every row of the articles pane (Enter on the
+// list), until it has painted; against the pane's own fill of the same rows.
+void benchResultsWindow(Report& report, const QString& catalogue, std::size_t rows, int repeats)
+{
+    Messages messages;
+    const auto files = systemCatalogueFiles();
+    shell::MainWindow window(catalogue, *files, messages);
+    window.show();
+    auto* box = window.findChild<QLineEdit*>(u"InputText"_s);
+    auto* open = window.findChild<QWidget*>(u"List1"_s)->findChild<QAction*>(u"openWindow"_s);
+    QCoreApplication::processEvents();
+    pressEnter(box);
+    QCoreApplication::processEvents();
+    const auto [ours, pane] = medianPair(
+        repeats,
+        [&] {
+            open->trigger(); // as Enter on the list does
+            QCoreApplication::processEvents();
+            QWidget* opened = window.findChild<QWidget*>(u"resultsWindow"_s);
+            auto* view = opened ? opened->findChild<QTableView*>(u"rows"_s) : nullptr;
+            if (!view || view->model()->rowCount() != int(rows))
+                qFatal("the results window does not hold %zu rows", rows);
+            delete opened;
+        },
+        [&] {
+            pressEnter(box);
+            QCoreApplication::processEvents();
+        });
+    report.add({u"window"_s, u"%1 rows: the results window opened, against the pane's fill"_s.arg(rows), ours, pane,
+                u"s"_s});
 }
 
 // What the result list holds for every row of the articles table.
@@ -514,7 +548,7 @@ int main(int argc, char** argv)
                       QDir::temp().filePath(u"ondiva-bench"_s)});
     parser.addOption({u"term"_s, u"Run only the engine queries for this term."_s, u"term"_s});
     parser.addOption({u"sections"_s, u"Sections to run, comma-separated."_s, u"list"_s,
-                      u"engine,wider,path,memory,sort,import,convert,bring,startup"_s});
+                      u"engine,wider,path,window,memory,sort,import,convert,bring,startup"_s});
     parser.process(app);
     const QStringList sections = parser.value(u"sections"_s).split(u',');
 
@@ -540,6 +574,8 @@ int main(int argc, char** argv)
         return 0;
     if (sections.contains(u"path"_s))
         benchUserPath(report, largest, largestRows, repeats);
+    if (sections.contains(u"window"_s))
+        benchResultsWindow(report, largest, largestRows, repeats);
     if (sections.contains(u"memory"_s))
         benchListMemory(report, largest, largestRows);
     if (sections.contains(u"sort"_s))
