@@ -13,6 +13,7 @@ packages=(
     clang libclang-rt-14-dev
     mdbtools mdbtools-dev
     strace
+    poppler-utils
 )
 
 missing=()

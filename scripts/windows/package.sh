@@ -50,6 +50,7 @@ install_packages() {
         g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
         qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
         wine wine64 xvfb xauth imagemagick fonts-dejavu-core nsis zip unzip xdotool x11-utils xclip sqlite3 locales
+        poppler-utils
     )
     install_missing "${packages[@]}"
 

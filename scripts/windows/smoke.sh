@@ -4,10 +4,18 @@
 #   1. on the demo catalogue: waits for its window, searches for "caffè" and
 #      checks that the articles' list holds as many rows as the catalogue has
 #      titles containing it (the list's rows copied with Ctrl+A, Ctrl+C and read
-#      from the clipboard, which Wine hands on to X), imports the update file of
-#      n.61 through File > Update database, has File > Open earlier catalogue…
-#      refuse a text file and ask about an Access one, takes screenshots;
-#   2. on an Access catalogue: answers Sì to the conversion, which must read the
+#      from the clipboard, which Wine hands on to X); opens them in a results
+#      window, which must hold the same rows, sort them by issue, filter them,
+#      copy them with the column titles and export them as CSV (read back by
+#      LibreOffice when installed) and PDF (read back by pdftotext); searches
+#      "perche'", which must offer the 8 rows found ignoring accents in one
+#      step; opens the guide with F1; imports the update file of n.61 through
+#      File > Update database, which Help > About must then name; has File >
+#      Open earlier catalogue… refuse a text file and ask about an Access one,
+#      takes screenshots;
+#   2. on a catalogue of 100163 articles: every article listed, their window
+#      titled with the whole count;
+#   3. on an Access catalogue: answers Sì to the conversion, which must read the
 #      file through the package's own readers (the 32-bit one cannot start under
 #      a 64-bit-only Wine, so the 64-bit one takes over) and Windows' ODBC,
 #      served by mdbtools' driver as package.sh registers it.
@@ -154,6 +162,149 @@ others="$(cut -f1 <<<"$copied" | LC_ALL=it_IT.UTF-8 grep -viF 'caffè' || true)"
 [ -z "$others" ] || fail "the list shows titles without caffè: $others"
 step "$rows rows for caffè, as in the catalogue"
 
+# copy_rows WINDOW KEY...: selects every row of the list that has the focus in
+# WINDOW, copies them with the keys given and prints what the clipboard holds.
+copy_rows() {
+    local id="$1" text= try
+    shift
+    for try in 1 2 3; do
+        printf '' | xclip -selection clipboard
+        press "$id" ctrl+a "$@"
+        sleep 1
+        text="$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)"
+        [ -n "$text" ] && break
+    done
+    printf '%s' "$text"
+}
+# save_as WINDOW PATH: Esporta… (Ctrl+E) from the list that has the focus in
+# WINDOW, with PATH (Windows) typed into the file dialog.
+save_as() {
+    local dialog= try before
+    before="$(visible)"
+    for try in 1 2 3; do
+        press "$1" ctrl+e
+        dialog="$(opened "" "$before" 10 400)" && break
+        step "no file dialog after Esporta… (try $try)"
+    done
+    [ -n "$dialog" ] || fail "Esporta… opened no file dialog"
+    sleep 1
+    for try in 1 2 3; do
+        press "$dialog" End shift+Home
+        xdotool type --delay 20 "$2"
+        xdotool key Return
+        for _ in $(seq 10); do shown "$dialog" || break; sleep 0.5; done
+        shown "$dialog" || break
+    done
+    shown "$dialog" && fail "the file dialog did not take $2"
+    return 0
+}
+
+step "the results window after caffè: the list's rows, sorted by issue, filtered, copied with headers"
+before_results="$(visible)"
+results=
+for try in 1 2 3; do
+    xdotool mousemove --window "$window" 340 112 click 1
+    press "$window" Return # Apri in una finestra
+    results="$(opened "^Articoli per Titolo: \"caffè\" - $expected ricorrenze\$" "$before_results" 10)" && break
+    step "no results window after Enter on the list (try $try)"
+done
+[ -n "$results" ] || fail "Enter on the articles' list opened no window titled for $expected rows"
+shot results-window
+with_headers="$(copy_rows "$results" ctrl+shift+c)"
+[ "$(head -n 1 <<<"$with_headers")" = "$(printf 'Articolo\tAutore\tRivista')" ] ||
+    fail "Copia con intestazioni does not begin with the column titles: $(head -n 1 <<<"$with_headers")"
+[ "$(tail -n +2 <<<"$with_headers" | sort)" = "$(sort <<<"$copied")" ] ||
+    fail "the results window does not hold the list's rows"
+# A click on the last column's title (it stretches to the window's right edge) sorts by issue.
+results_width="$(width "$results")"
+sorted=
+for try in 1 2 3; do
+    xdotool mousemove --window "$results" $((results_width - 40)) 50 click 1
+    sleep 1
+    xdotool mousemove --window "$results" 100 100 click 1
+    sorted="$(copy_rows "$results" ctrl+c)"
+    cut -f3 <<<"$sorted" | sort -n -c 2>/dev/null && break
+    step "the rows are not sorted by issue after a click on its title (try $try)"
+done
+cut -f3 <<<"$sorted" | sort -n -c 2>/dev/null || fail "a click on Rivista did not sort the rows by issue: $(cut -f3 <<<"$sorted" | tr '\n' ' ')"
+[ "$(sort <<<"$sorted")" = "$(sort <<<"$copied")" ] || fail "sorting changed the rows"
+shot results-sorted
+# The filter: the issue of the first row, in any column.
+issue="$(head -n 1 <<<"$sorted" | cut -f3)"
+want="$(awk -F'\t' -v t="$issue" 'index($1, t) || index($2, t) || index($3, t)' <<<"$copied" | sort)"
+press "$results" alt+f
+xdotool type --delay 20 "$issue"
+sleep 1
+press "$results" Tab
+filtered="$(copy_rows "$results" ctrl+c)"
+[ "$(sort <<<"$filtered")" = "$want" ] || fail "the filter $issue left: $filtered (expected: $want)"
+shot results-filtered
+step "filtered by $issue: $(awk 'END { print NR }' <<<"$filtered") rows"
+
+step "Esporta… as CSV and as PDF"
+rm -f "$documents/risultati.csv" "$documents/risultati.pdf"
+save_as "$results" "$profile_win\\Documenti\\Niccolò\\risultati.csv"
+for _ in $(seq 20); do [ -s "$documents/risultati.csv" ] && break; sleep 0.5; done
+[ -s "$documents/risultati.csv" ] || fail "no risultati.csv was written"
+[ "$(head -c 3 "$documents/risultati.csv" | od -An -tx1 | tr -d ' ')" = "efbbbf" ] || fail "the CSV has no UTF-8 mark"
+if command -v soffice >/dev/null; then
+    out="$(mktemp -d)"
+    soffice --headless "-env:UserInstallation=file://$out/profile" --infilter=CSV:59,34,76,1,,1040,true \
+        --convert-to "tsv:Text - txt - csv (StarCalc):9,34,76,1,,1040,true" "$documents/risultati.csv" \
+        --outdir "$out" >/dev/null 2>&1 || true
+    [ -f "$out/risultati.tsv" ] || fail "LibreOffice did not read the CSV"
+    calc="$(tail -n +2 "$out/risultati.tsv" | tr -d '\r' | sed 's/"\([^\t]*\)"/\1/g; s/""/"/g' | sort)"
+    [ "$calc" = "$want" ] || fail "LibreOffice reads the CSV as: $calc (expected: $want)"
+    rm -rf "$out"
+    step "LibreOffice gives back every cell of the CSV"
+else
+    step "LibreOffice is not installed: the CSV is not read back"
+fi
+save_as "$results" "$profile_win\\Documenti\\Niccolò\\risultati.pdf"
+for _ in $(seq 20); do [ -s "$documents/risultati.pdf" ] && break; sleep 0.5; done
+[ "$(head -c 5 "$documents/risultati.pdf")" = "%PDF-" ] || fail "no PDF was written"
+if command -v pdftotext >/dev/null; then
+    pages="$(pdftotext "$documents/risultati.pdf" - | tr -s ' \n' '  ')"
+    while IFS=$'\t' read -r title _; do
+        grep -qF "$(tr -s ' ' <<<"$title" | cut -c1-40)" <<<"$pages" || fail "the PDF lacks the title $title"
+    done <<<"$filtered"
+    step "the PDF holds every title"
+else
+    step "pdftotext is not installed: the PDF is not read back"
+fi
+
+step "perche' finds nothing as typed, and offers the rows with perché"
+xdotool mousemove --window "$window" 440 38 click 1 # the articles' search box
+press "$window" ctrl+a
+xdotool type --delay 20 "perche'"
+press "$window" Return
+shot perche
+before_wider="$(visible)"
+wider=
+for try in 1 2 3 4 5 6; do
+    # Tab from the list reaches the line above it; Space opens its rows.
+    xdotool mousemove --window "$window" 340 112 click 1
+    press "$window" Tab space
+    wider="$(opened "^Articoli per Titolo: \"perche'\" ignorando gli accenti - 8 ricorrenze\$" "$before_wider" 5)" && break
+    step "no window of the rows ignoring accents (try $try)"
+done
+[ -n "$wider" ] || fail "perche' offered no window of 8 rows found ignoring accents"
+shot perche-wider
+perche="$(copy_rows "$wider" ctrl+c)"
+[ "$(awk 'END { print NR }' <<<"$perche")" = 8 ] || fail "the window ignoring accents holds: $perche"
+[ -z "$(cut -f1 <<<"$perche" | grep -v 'Perché' || true)" ] || fail "rows without Perché: $perche"
+
+step "F1 opens the guide"
+before_guide="$(visible)"
+guide=
+for try in 1 2 3; do
+    press "$window" F1
+    guide="$(opened "^Come cercare\$" "$before_guide" 10)" && break
+done
+[ -n "$guide" ] || fail "F1 opened no guide"
+shot guide
+answer "$guide" Escape || fail "the guide did not close"
+
 step "importing the update file of n.61"
 updates() { sqlite3 "file:$catalogue?mode=ro" 'SELECT count(*) FROM AGGIORNAMENTI' 2>/dev/null || echo unreadable; }
 before="$(updates)"
@@ -223,6 +374,20 @@ said() {
     timeout 5 xclip -o -selection clipboard 2>/dev/null || true
 }
 
+step "Help > About names the update recorded last"
+before_about="$(visible)"
+about=
+for try in 1 2 3; do
+    press "$window" alt+h a
+    about="$(opened "^About Ondiva Magazine\$" "$before_about" 10)" && break
+    press "$window" Escape Escape
+done
+[ -n "$about" ] || fail "Help > About opened nothing"
+shot about
+text="$(said "$about")"
+grep -q "Ultimo aggiornamento registrato: n.61" <<<"$text" || fail "About says: $text"
+answer "$about" Return || fail "About did not close"
+
 step "File > Open earlier catalogue: a text file named lettera.mdb is refused"
 printf 'Caro Niccolò,\r\necco il catalogo.\r\n' > "$documents/lettera.mdb"
 in_use="$(sha256sum < "$catalogue")"
@@ -241,6 +406,32 @@ grep -q "«qx-precedente.mdb»" <<<"$text" || fail "the question does not name w
 answer "$question" Return || fail "the question did not take No"
 [ "$(sha256sum < "$catalogue")" = "$in_use" ] || fail "the catalogue in use changed"
 ls "$documents/Catalogo/Ondiva" | grep -q "portando\|precedente" && fail "files were left beside the catalogue"
+kill "$program" 2>/dev/null || true
+wineserver -k 2>/dev/null || true
+program=
+
+step "a catalogue of 100163 articles: the count reads whole"
+big="$documents/Grande"
+mkdir -p "$big"
+unzip -q "$zip" -d "$big"
+sqlite3 "$big/Ondiva/qx.mdb" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
+    WHERE i < 100163 - (SELECT count(*) FROM ARTICOLI)) INSERT INTO ARTICOLI SELECT 'Articolo ' || i, 'Autore', '1' FROM n"
+[ "$(sqlite3 "$big/Ondiva/qx.mdb" 'SELECT count(*) FROM ARTICOLI')" = 100163 ] || fail "the large catalogue was not made"
+italian wine "$big/Ondiva/ondiva.exe" >/dev/null 2>&1 &
+program=$!
+window="$(waitfor 90)" || fail "the window did not show on the large catalogue"
+press "$window" Return # the empty term: every article
+sleep 3
+shot count-100163
+before_big="$(visible)"
+big_results=
+for try in 1 2 3; do
+    xdotool mousemove --window "$window" 340 112 click 1
+    press "$window" Return
+    big_results="$(opened "^Articoli per Titolo: \"\" - 100163 ricorrenze\$" "$before_big" 20)" && break
+done
+[ -n "$big_results" ] || fail "no results window for 100163 rows"
+shot results-100163
 kill "$program" 2>/dev/null || true
 wineserver -k 2>/dev/null || true
 program=
