@@ -106,14 +106,8 @@ void ResultActions::copy(bool withHeaders) const
 {
     if (!m_view.selectionModel() || !m_view.selectionModel()->hasSelection())
         return;
-    QList<int> rows;
-    for (const QItemSelectionRange& range : m_view.selectionModel()->selection()) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows << row;
-    }
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    QApplication::clipboard()->setText(m_model.rowsText(rows, withHeaders));
+    QApplication::clipboard()->setText(
+        m_model.rowsText(ResultTableModel::rowsIn(m_view.selectionModel()->selection()), withHeaders));
 }
 
 void ResultActions::exportRows()

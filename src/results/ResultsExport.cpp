@@ -28,13 +28,12 @@ void appendCsvCell(QString& line, QString cell)
     line += cell;
 }
 
-// The column widths on the page in the proportion the lists show them: 6 : 5 : 3.
+// The column widths on the page in the proportion the lists show them.
 std::array<int, ResultTableModel::kColumns> columnWidths(int width)
 {
-    constexpr std::array<int, ResultTableModel::kColumns> shares{6, 5, 3};
     std::array<int, ResultTableModel::kColumns> widths{};
     for (size_t c = 0; c < widths.size(); ++c)
-        widths[c] = width * shares[c] / 14;
+        widths[c] = width * ResultTableModel::kColumnShares[c] / ResultTableModel::kShareTotal;
     return widths;
 }
 

@@ -14,10 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace ondiva::shell {
 namespace {
 
-// Column widths in the proportion 6 : 5 : 3 of the list's width.
-constexpr std::array<int, ResultTableModel::kColumns> kColumnShares{6, 5, 3};
-constexpr int kShareTotal = 14;
-
 // Fixed row heights and no content-based sizing keep a million rows smooth.
 void setUpRowHeader(QHeaderView& rows, int rowHeight)
 {
@@ -159,16 +155,7 @@ void ResultListWidget::trimRowHeader()
 
 QString ResultListWidget::selectedText() const
 {
-    QList<int> rows;
-    const QItemSelection selection = m_view.selectionModel()->selection();
-    for (const QItemSelectionRange& range : selection) {
-        for (int row = range.top(); row <= range.bottom(); ++row)
-            rows << row;
-    }
-    // Ranges can overlap when the user adds to a selection.
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    return m_model.rowsText(rows);
+    return m_model.rowsText(ResultTableModel::rowsIn(m_view.selectionModel()->selection()));
 }
 
 void ResultListWidget::copySelection() const
@@ -204,8 +191,8 @@ void ResultListWidget::fitColumns()
     int shares = 0;
     int left = 0;
     for (int column = 0; column < ResultTableModel::kColumns; ++column) {
-        shares += kColumnShares[size_t(column)];
-        const int right = (width * shares + kShareTotal / 2) / kShareTotal;
+        shares += ResultTableModel::kColumnShares[size_t(column)];
+        const int right = (width * shares + ResultTableModel::kShareTotal / 2) / ResultTableModel::kShareTotal;
         header->resizeSection(column, right - left);
         left = right;
     }

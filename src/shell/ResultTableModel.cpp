@@ -134,6 +134,19 @@ QString ResultTableModel::cellText(int row, int column) const
     return text;
 }
 
+QList<int> ResultTableModel::rowsIn(const QItemSelection& selection)
+{
+    QList<int> rows;
+    for (const QItemSelectionRange& range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows << row;
+    }
+    // Ranges can overlap when the user adds to a selection.
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
 QString ResultTableModel::rowsText(QList<int> rows, bool withHeaders) const
 {
     std::sort(rows.begin(), rows.end());

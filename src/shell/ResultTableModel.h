@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QByteArray>
+#include <QItemSelection>
 #include <QList>
 #include <QString>
 #include <QUtf8StringView>
@@ -27,6 +28,9 @@ class ResultTableModel : public QAbstractTableModel {
 
 public:
     static constexpr int kColumns = 3;
+    // How the columns share a list's (or a printed page's) width: 6 : 5 : 3.
+    static constexpr std::array<int, kColumns> kColumnShares{6, 5, 3};
+    static constexpr int kShareTotal = 14;
     // Room a list may keep beyond what its rows need, between searches.
     static constexpr qsizetype kSlackBytes = 256 * 1024;
 
@@ -62,6 +66,8 @@ public:
     // The given view rows, in ascending view order, as lines of TAB-separated
     // cells, after a line of the column titles when withHeaders.
     QString rowsText(QList<int> rows, bool withHeaders = false) const;
+    // The rows a view's selection covers, each once, in ascending view order.
+    static QList<int> rowsIn(const QItemSelection& selection);
     const std::array<QString, kColumns>& headers() const { return m_headers; }
 
 private:
