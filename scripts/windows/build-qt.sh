@@ -40,8 +40,7 @@ cached_qt_is_good() {
         || { log "$version_impl is not $QT_VERSION"; return 1; }
     local f
     for f in bin/Qt6Core.dll bin/Qt6Gui.dll bin/Qt6Widgets.dll bin/Qt6PrintSupport.dll bin/Qt6Test.dll \
-             plugins/platforms/qwindows.dll plugins/platforms/qoffscreen.dll \
-             plugins/printsupport/windowsprintersupport.dll; do
+             plugins/platforms/qwindows.dll plugins/platforms/qoffscreen.dll; do
         [ -f "$PREFIX/$f" ] || { log "missing $PREFIX/$f"; return 1; }
     done
 }

@@ -125,8 +125,7 @@ stage_program_folder() {
     # zip and the installer carry.
     stage="$BUILD/package/Ondiva"
     rm -rf "$BUILD/package"
-    mkdir -p "$stage/plugins/platforms" "$stage/plugins/styles" "$stage/plugins/imageformats" \
-        "$stage/plugins/printsupport" "$stage/translations"
+    mkdir -p "$stage/plugins/platforms" "$stage/plugins/styles" "$stage/plugins/imageformats" "$stage/translations"
     cp "$BUILD/bin/ondiva.exe" "$BUILD/bin/ondiva-catalogue.exe" "$BUILD/bin/qx.mdb" "$stage/"
     # The Access readers, tried in this order: the 32-bit one for Windows' own driver,
     # then the 64-bit one for a 64-bit Access Database Engine. Both are linked statically.
@@ -135,8 +134,6 @@ stage_program_folder() {
     cp "$qt/plugins/platforms/qwindows.dll" "$stage/plugins/platforms/"
     cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/plugins/styles/"
     cp "$qt/plugins/imageformats/qico.dll" "$stage/plugins/imageformats/"
-    # Printing reaches Windows' printers through this plugin (Qt6PrintSupport.dll follows from the imports).
-    cp "$qt/plugins/printsupport/windowsprintersupport.dll" "$stage/plugins/printsupport/"
     cp "$qt"/translations/qtbase_*.qm "$stage/translations/"
     printf '[Paths]\r\nPrefix = .\r\nPlugins = plugins\r\nTranslations = translations\r\n' > "$stage/qt.conf"
     gcc_dlls="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")"

@@ -414,9 +414,12 @@ step "a catalogue of 100163 articles: the count reads whole"
 big="$documents/Grande"
 mkdir -p "$big"
 unzip -q "$zip" -d "$big"
+# Rows the empty term lists: a title (NULL matches nothing) and something to show.
+listed="SELECT count(*) FROM ARTICOLI WHERE ARTICOLO LIKE '%' AND
+    (ARTICOLO <> '' OR coalesce(AUTORE, '') <> '' OR coalesce(ONDIVA, '') <> '')"
 sqlite3 "$big/Ondiva/qx.mdb" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
-    WHERE i < 100163 - (SELECT count(*) FROM ARTICOLI)) INSERT INTO ARTICOLI SELECT 'Articolo ' || i, 'Autore', '1' FROM n"
-[ "$(sqlite3 "$big/Ondiva/qx.mdb" 'SELECT count(*) FROM ARTICOLI')" = 100163 ] || fail "the large catalogue was not made"
+    WHERE i < 100163 - ($listed)) INSERT INTO ARTICOLI SELECT 'Articolo ' || i, 'Autore', '1' FROM n"
+[ "$(sqlite3 "$big/Ondiva/qx.mdb" "$listed")" = 100163 ] || fail "the large catalogue was not made"
 italian wine "$big/Ondiva/ondiva.exe" >/dev/null 2>&1 &
 program=$!
 window="$(waitfor 90)" || fail "the window did not show on the large catalogue"
