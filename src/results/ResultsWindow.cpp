@@ -53,7 +53,6 @@ ResultsWindow::ResultsWindow(std::unique_ptr<ResultTableModel> rows, const QStri
     setObjectName(u"resultsWindow"_s);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title);
-    m_rows->setParent(this);
 
     auto* caption = new QLabel(u"&Filtra:"_s, this);
     m_filter = new QLineEdit(this);

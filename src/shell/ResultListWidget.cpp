@@ -95,6 +95,7 @@ ResultListWidget::~ResultListWidget()
     // The view sends events while it is being destroyed; by then this filter must be gone.
     m_view.viewport()->removeEventFilter(this);
     m_view.removeEventFilter(this);
+    m_title.removeEventFilter(this);
 }
 
 void ResultListWidget::clear()
