@@ -8,6 +8,7 @@
 #include "platform/controls/QtMessageBox.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -115,7 +116,7 @@ void TestQtPlatform::progressKeepsTheWindowAlive()
     std::atomic<bool> offEventThread = false;
     std::atomic<bool> stopped = false;
     QStringList seen;
-    int ticks = 0;
+    std::atomic<int> ticks = 0;
     QTimer watcher;
     watcher.setInterval(20);
     QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -134,8 +135,14 @@ void TestQtPlatform::progressKeepsTheWindowAlive()
     progress.runWhileShown([&] {
         offEventThread = QThread::currentThread() != qApp->thread();
         progress.start(100);
-        for (qint64 done = 1; progress.advance(done); done = std::min<qint64>(done + 1, 100))
+        // However slow the machine, the work goes on until the event thread has
+        // ticked a few times, or gives up after a long while if it never does.
+        const QDeadlineTimer patience(20000);
+        for (qint64 done = 1; progress.advance(done); done = std::min<qint64>(done + 1, 100)) {
             QThread::msleep(5);
+            while (done == 40 && ticks < 6 && !patience.hasExpired())
+                QThread::msleep(5);
+        }
         stopped = true;
     });
     QVERIFY(offEventThread);
@@ -166,7 +173,7 @@ void TestQtPlatform::closingTheProgressStopsTheWorkFirst()
     std::atomic<bool> stopping = false;
     std::atomic<bool> stopped = false;
     bool closed = false;
-    int shownWhileStopping = 0;
+    std::atomic<int> shownWhileStopping = 0;
     QString saidWhileStopping;
     QString hiddenEarly;
     QTimer watcher;
@@ -205,9 +212,13 @@ void TestQtPlatform::closingTheProgressStopsTheWorkFirst()
             asked = !progress.advance(1);
             QThread::msleep(5);
         }
-        // Ending the reader and removing the new file take a moment.
+        // Ending the reader and removing the new file take a moment: here,
+        // until the dialog has been seen a few times (or a long while).
         stopping = true;
+        const QDeadlineTimer patience(20000);
         QThread::msleep(300);
+        while (shownWhileStopping <= 3 && !patience.hasExpired())
+            QThread::msleep(5);
         stopped = true;
     });
     QVERIFY(closed);
