@@ -123,6 +123,7 @@ void TestMainWindow::init()
     m_catalogue = std::make_unique<TestCatalogue>();
     fillCatalogue(*m_catalogue);
     m_messages.shown.clear();
+    m_fileDialog = fakes::FakeFileDialog();
     m_window = std::make_unique<MainWindow>(m_catalogue->path(), m_files, m_messages, &m_fileDialog);
 }
 
@@ -618,6 +619,7 @@ void TestMainWindow::resultsWindow()
     auto* window = m_window->findChild<results::ResultsWindow*>();
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), u"Articoli per Titolo: \"\" - 3 ricorrenze"_s);
+    QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
     QTest::keyClicks(articles, u"riverbero"_s);
     QTest::keyClick(articles, Qt::Key_Return);
     QCOMPARE(window->rows().rowCount(), 3);
@@ -637,6 +639,17 @@ void TestMainWindow::resultsWindow()
     QCOMPARE(QApplication::clipboard()->text(), u"Articolo\tAutore\tRivista\n"
                                                 u"Rossini e il campionatore\tAnna Verdi\t12\n"
                                                 u"Il riverbero\tMarco Rossi\t1"_s);
+
+    // Esporta… writes the rows the window shows, in its order, where the dialog says.
+    QTemporaryDir folder;
+    m_fileDialog.chosen = folder.filePath(u"righe.csv"_s);
+    window->actions().exportRows();
+    QFile csv(m_fileDialog.chosen);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    QCOMPARE(csv.readAll(), QByteArray("\xEF\xBB\xBF"
+                                       "Articolo;Autore;Rivista\r\n"
+                                       "Rossini e il campionatore;Anna Verdi;12\r\n"
+                                       "Il riverbero;Marco Rossi;1\r\n"));
 }
 
 void TestMainWindow::servicesForUpdate()

@@ -31,6 +31,8 @@ private slots:
     void cleanup();
     void messageBox_data();
     void messageBox();
+    void savedNameSuffix_data();
+    void savedNameSuffix();
     void progressKeepsTheWindowAlive();
     void closingTheProgressStopsTheWorkFirst_data();
     void closingTheProgressStopsTheWorkFirst();
@@ -110,6 +112,27 @@ void TestQtPlatform::messageBox()
 
 // The work runs on another thread while the event thread shows its progress;
 // Annulla reaches the work, which the dialog outlives.
+void TestQtPlatform::savedNameSuffix_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("chosenFilter");
+    QTest::addColumn<QString>("added");
+    const QString csv = u"File CSV (*.csv)"_s;
+    const QString pdf = u"Documento PDF (*.pdf)"_s;
+    QTest::newRow("no extension") << u"C:/lista"_s << csv << u".csv"_s;
+    QTest::newRow("the other offered extension") << u"C:/lista.pdf"_s << csv << QString();
+    QTest::newRow("in capitals") << u"C:/lista.CSV"_s << pdf << QString();
+    QTest::newRow("an extension not offered") << u"C:/lista.v2"_s << pdf << u".pdf"_s;
+}
+
+void TestQtPlatform::savedNameSuffix()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, chosenFilter);
+    QFETCH(QString, added);
+    QCOMPARE(QtFileDialog::missingSuffix(name, u"File CSV (*.csv);;Documento PDF (*.pdf)"_s, chosenFilter), added);
+}
+
 void TestQtPlatform::progressKeepsTheWindowAlive()
 {
     ondiva::QtConversionProgress progress(u"Ondiva"_s);

@@ -176,13 +176,13 @@ copy_rows() {
     done
     printf '%s' "$text"
 }
-# save_as WINDOW PATH: Esporta… (Ctrl+E) from the list that has the focus in
+# save_as WINDOW PATH: Esporta… (Ctrl+S) from the list that has the focus in
 # WINDOW, with PATH (Windows) typed into the file dialog.
 save_as() {
     local dialog= try before
     before="$(visible)"
     for try in 1 2 3; do
-        press "$1" ctrl+e
+        press "$1" ctrl+s
         dialog="$(opened "" "$before" 10 400)" && break
         step "no file dialog after Esporta… (try $try)"
     done

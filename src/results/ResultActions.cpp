@@ -15,6 +15,8 @@
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QSettings>
 #include <QTableView>
 
 #include <algorithm>
@@ -23,6 +25,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace ondiva::results {
 namespace {
+
+constexpr auto kExportFolderKey = "Export/folder";
 
 // A file name from the list's title: letters, digits and spaces kept.
 QString suggestedName(const QString& title)
@@ -69,7 +73,7 @@ ResultActions::ResultActions(QTableView& view, ResultTableModel& model, std::fun
         QAction* open = add("openWindow", u"&Apri in una finestra"_s, QKeySequence(Qt::Key_Return), openWindow);
         open->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     }
-    add("export", u"&Esporta…"_s, QKeySequence(Qt::CTRL | Qt::Key_E), [this] { exportRows(); });
+    add("export", u"&Esporta…"_s, QKeySequence::Save, [this] { exportRows(); });
     add("print", u"S&tampa…"_s, QKeySequence::Print, [this] { print(); });
 
     m_view.setContextMenuPolicy(Qt::CustomContextMenu);
@@ -112,14 +116,20 @@ void ResultActions::copy(bool withHeaders) const
 
 void ResultActions::exportRows()
 {
+    if (m_model.rowCount() == 0)
+        return; // as in the menu, where it is greyed: nothing to take away
     const QString csvFilter = u"File CSV per Excel e LibreOffice (*.csv)"_s;
     const QString pdfFilter = u"Documento PDF (*.pdf)"_s;
     FileDialog& dialog = m_services.fileDialog;
     dialog.setFilter(csvFilter + u";;"_s + pdfFilter);
-    dialog.setFileName(QDir::home().filePath(suggestedName(m_title()) + u".csv"_s));
+    // In the folder of the last export, or the home folder the first time.
+    QSettings settings(u"Ondiva Magazine"_s, u"Database Search Engine"_s);
+    const QDir folder(settings.value(QLatin1StringView(kExportFolderKey), QDir::homePath()).toString());
+    dialog.setFileName(folder.filePath(suggestedName(m_title()) + u".csv"_s));
     if (!dialog.showSave())
         return;
     const QString path = dialog.fileName();
+    settings.setValue(QLatin1StringView(kExportFolderKey), QFileInfo(path).absolutePath());
     QString error;
     {
         const WaitCursor busy;
@@ -135,11 +145,15 @@ void ResultActions::exportRows()
 
 void ResultActions::print()
 {
+    if (m_model.rowCount() == 0)
+        return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_title());
     QPrintPreviewDialog preview(&printer, m_view.window());
     preview.setObjectName(u"printPreview"_s);
     preview.setWindowTitle(u"Anteprima di stampa - %1"_s.arg(m_title()));
+    if (const QScreen* screen = m_view.screen()) // a page big enough to read
+        preview.resize(screen->availableSize() * 4 / 5);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
         const WaitCursor busy;
         paint(m_model, m_title(), *target);

@@ -4,6 +4,7 @@
 #include "search/AccentFold.h"
 #include "shell/ResultTableModel.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +24,8 @@ namespace ondiva::results {
 namespace {
 
 constexpr auto kSizeKey = "ResultsWindow/size";
+// What a window's frame and title bar may add to its size, before it is shown and they are known.
+constexpr QSize kFrame(16, 48);
 
 QSettings settings() { return QSettings(u"Ondiva Magazine"_s, u"Database Search Engine"_s); }
 
@@ -62,7 +65,7 @@ ResultsWindow::ResultsWindow(std::unique_ptr<ResultTableModel> rows, const QStri
                                                  : u"testo da cercare nelle righe"_s);
     m_filter->setAccessibleName(u"Filtra le righe"_s);
     m_filter->setAccessibleDescription(u"Mostra solo le righe con una colonna che contiene il testo; "
-                                       u"%% sta per qualsiasi sequenza di caratteri, _ per un carattere"_s);
+                                       u"% sta per qualsiasi sequenza di caratteri, _ per un carattere"_s);
     caption->setBuddy(m_filter);
     m_count = new QLabel(this);
     m_count->setObjectName(u"rowCount"_s);
@@ -87,7 +90,14 @@ ResultsWindow::ResultsWindow(std::unique_ptr<ResultTableModel> rows, const QStri
     m_view->setSortingEnabled(true);
 
     m_actions = new ResultActions(
-        *m_view, *m_rows, [this] { return windowTitle(); }, services);
+        *m_view, *m_rows, [this] { return pageTitle(); }, services);
+    // Exporting and printing take the whole window's rows: their keys work from the filter box too.
+    for (const char* name : {"export", "print"})
+        m_actions->action(QLatin1StringView(name))->setShortcutContext(Qt::WindowShortcut);
+    auto* close = new QAction(this);
+    close->setShortcuts({QKeySequence(Qt::Key_Escape), QKeySequence::Close});
+    connect(close, &QAction::triggered, this, &QWidget::close);
+    addAction(close);
 
     auto* filterRow = new QHBoxLayout;
     filterRow->addWidget(caption);
@@ -107,10 +117,11 @@ ResultsWindow::ResultsWindow(std::unique_ptr<ResultTableModel> rows, const QStri
     fitColumns();
     showCount();
     const QSize remembered = settings().value(QLatin1StringView(kSizeKey)).toSize();
-    const QSize available = screen() ? screen()->availableSize() : QSize(1024, 768);
-    resize(remembered.isValid() ? remembered.boundedTo(available) : QSize(800, 500).boundedTo(available));
-    if (parent) // over the window it came from, rather than wherever the system puts new windows
-        move(parent->window()->geometry().center() - rect().center());
+    // Room on the screen for the window and the frame the system draws round it.
+    const QSize room = (screen() ? screen()->availableSize() : QSize(1024, 768)) - kFrame;
+    resize(remembered.isValid() ? remembered.boundedTo(room) : QSize(800, 500).boundedTo(room));
+    if (parent)
+        placeOver(*parent->window());
     m_view->setFocus();
 }
 
@@ -122,10 +133,36 @@ void ResultsWindow::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
+QString ResultsWindow::pageTitle() const
+{
+    if (m_filter->text().isEmpty())
+        return windowTitle();
+    return u"%1 (filtro \"%2\": %3 righe)"_s.arg(windowTitle(), m_filter->text()).arg(m_rows->rowCount());
+}
+
+void ResultsWindow::placeOver(const QWidget& window)
+{
+    // Over the window it came from, each further one a step lower and to the
+    // right, and always whole on the screen.
+    int others = 0;
+    for (const QWidget* sibling : window.findChildren<ResultsWindow*>(Qt::FindDirectChildrenOnly))
+        others += sibling != this && sibling->isVisible() ? 1 : 0;
+    QRect place(QPoint(0, 0), size() + kFrame);
+    place.moveCenter(window.frameGeometry().center());
+    place.translate(QPoint(24, 24) * (others % 8));
+    if (const QScreen* display = window.screen()) {
+        const QRect room = display->availableGeometry();
+        place.moveLeft(std::clamp(place.left(), room.left(), std::max(room.left(), room.right() - place.width())));
+        place.moveTop(std::clamp(place.top(), room.top(), std::max(room.top(), room.bottom() - place.height())));
+    }
+    move(place.topLeft());
+}
+
 void ResultsWindow::filterNow()
 {
     m_filterDelay->stop();
     const QString text = m_filter->text();
+    m_view->scrollToTop();
     if (text.isEmpty()) {
         m_rows->setFilter({});
         return;

@@ -37,6 +37,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The title of exported and printed pages: the window's, and the filter when one narrows the rows.
+    QString pageTitle() const;
+    void placeOver(const QWidget& window);
     void fitColumns();
     void showCount();
 

@@ -29,14 +29,14 @@ ResultListWidget::ResultListWidget(const QString& subject,
                                    const QColor& background, QWidget* parent)
     : QWidget(parent)
     , m_model(headers)
-    , m_title(u"Risultati della ricerca \"%1\""_s.arg(subject))
+    , m_titleText(u"Risultati della ricerca \"%1\""_s.arg(subject))
     , m_view()
 {
     m_title.setObjectName(u"title"_s);
-    m_title.setAlignment(Qt::AlignCenter);
+    m_titleText.setAlignment(Qt::AlignCenter);
     m_title.setFrameShape(QFrame::Panel);
     m_title.setFrameShadow(QFrame::Raised);
-    m_title.setMargin(1);
+    m_titleText.setMargin(1);
     m_title.installEventFilter(this);
 
     // Not one of the list's rows: a link-like button at the end of the title bar.
@@ -51,7 +51,8 @@ ResultListWidget::ResultListWidget(const QString& subject,
     m_more.hide();
     auto* titleLayout = new QHBoxLayout(&m_title);
     titleLayout->setContentsMargins(0, 0, 0, 0);
-    titleLayout->addStretch(1);
+    titleLayout->setSpacing(0);
+    titleLayout->addWidget(&m_titleText, 1);
     titleLayout->addWidget(&m_more);
     connect(&m_more, &QPushButton::clicked, this, &ResultListWidget::moreRequested);
 

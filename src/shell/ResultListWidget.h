@@ -4,6 +4,7 @@
 #include "platform/controls/ResultList.h"
 
 #include <QColor>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -27,8 +28,7 @@ public:
     void addRow(QUtf8StringView row) override;
     qsizetype count() const override;
 
-    QString title() const { return m_title.text(); }
-    QLabel& titleBar() { return m_title; }
+    QString title() const { return m_titleText.text(); }
     // The line in the title bar offering `count` more rows found ignoring
     // accents; 0 takes it away. Activating it emits moreRequested().
     void offerMore(qsizetype count);
@@ -53,7 +53,8 @@ private:
 
     // count() is const for the logic but announces pending rows to the view first.
     mutable ResultTableModel m_model;
-    QLabel m_title;
+    QFrame m_title;     // the raised bar
+    QLabel m_titleText; // its text, centred, with the accent line beside it when shown
     QPushButton m_more;
     QTableView m_view;
     int m_fittedWidth = -1;

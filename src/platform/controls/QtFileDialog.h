@@ -23,6 +23,10 @@ public:
     bool showSave() override;
     QString fileName() const override { return m_fileName; }
 
+    // What a saved name needs at its end: nothing when it ends in one of the
+    // extensions `filters` offers, else the first extension of `chosenFilter`.
+    static QString missingSuffix(const QString& name, const QString& filters, const QString& chosenFilter);
+
 private:
     bool show(bool save);
 
