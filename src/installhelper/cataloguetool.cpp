@@ -36,6 +36,7 @@
 #include "intake/IntakeLock.h"
 #include "intake/IntakeWording.h"
 #include "intake/LegacyConversion.h"
+#include "intake/UnattendedBringIn.h"
 #include "platform/files/SystemCatalogueFiles.h"
 #include "platform/reader/AccessChildReader.h"
 
@@ -179,13 +180,6 @@ int exitFor(const BringOutcome& outcome)
     return exitFor(outcome.fileStatus);
 }
 
-// No window: the installer shows its own progress.
-struct Unseen : ConversionProgress {
-    void runWhileShown(const std::function<void()>& work) override { work(); }
-    void start(qint64) override {}
-    bool advance(qint64) override { return true; }
-};
-
 DemoCatalogue shippedDemo() { return {kDemoCatalogueSize, QByteArray(kDemoCatalogueSha256)}; }
 
 QString absolute(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
@@ -214,7 +208,7 @@ int check(const QString& source, const QString& catalogue)
     }
     if (checked.access()) {
         AccessChildReader reader(AccessChildReader::besideProgram());
-        Unseen progress;
+        UnseenProgress progress; // the installer shows its own
         if (const std::optional<ConversionOutcome> refused = proveCatalogue(source, reader, progress)) {
             say(noticeFor(*refused, catalogue, source).text);
             return exitFor(*refused);
@@ -233,35 +227,15 @@ int check(const QString& source, const QString& catalogue)
 int bring(const QString& source, const QString& catalogue, bool overNoneOnly)
 {
     const auto files = systemCatalogueFiles();
-    CatalogueBringIn bringIn(catalogue, source, *files, shippedDemo());
     AccessChildReader reader(AccessChildReader::besideProgram());
-    BringOutcome outcome;
-    LockAttempt lock = lockAndTidy(catalogue, *files);
-    switch (lock.kind) {
-    case LockAttempt::Kind::Acquired: {
-        bringIn.finishInterruptedUpdate(*lock.lock);
-        const CurrentLook current = bringIn.look();
-        if (overNoneOnly && current.kind != CurrentCatalogue::None)
-            return statusOf(current.kind);
-        Unseen progress;
-        outcome = bringIn.run(*lock.lock, current, progress, reader, CatalogueBringIn::Over::NoneOrDemo);
-        break;
-    }
-    case LockAttempt::Kind::HeldElsewhere:
-        outcome.kind = BringOutcome::Kind::InProgressElsewhere;
-        break;
-    case LockAttempt::Kind::Failed:
-        outcome.kind =
-            files->folderWritable(catalogue) ? BringOutcome::Kind::FileFailed : BringOutcome::Kind::FolderReadOnly;
-        outcome.fileStatus = lock.status;
-        break;
-    }
-    lock.lock.reset();
-    const Notice notice = noticeFor(outcome, source, catalogue);
+    const UnattendedOutcome brought = bringInUnattended(source, catalogue, *files, shippedDemo(), reader, overNoneOnly);
+    if (brought.kept)
+        return statusOf(*brought.kept);
+    const Notice notice = noticeFor(brought.outcome, source, catalogue);
     say(notice.text);
     if (!notice.details.isEmpty())
         say(notice.details);
-    return exitFor(outcome);
+    return exitFor(brought.outcome);
 }
 
 } // namespace

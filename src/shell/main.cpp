@@ -1,4 +1,5 @@
 #include "DemoCatalogueDigest.h"
+#include "intake/CataloguePlace.h"
 #include "intake/ConversionOffer.h"
 #include "platform/controls/QtConversionProgress.h"
 #include "platform/controls/QtMessageBox.h"
@@ -9,6 +10,7 @@
 #include "shell/QtTranslations.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -19,11 +21,23 @@ int run(int argc, char* argv[])
     QApplication app(argc, argv);
     // Qt's own buttons and dialogs in the system's language; the program's texts stay as they are.
     ondiva::shell::installQtTranslations();
-    // The catalogue lives beside the program, whatever the current directory.
-    const QString catalogue = QCoreApplication::applicationDirPath() + u"/qx.mdb"_s;
+    QCoreApplication::setApplicationName(u"ondiva"_s); // its data folder: ~/.local/share/ondiva
     const QString title = ondiva::shell::MainWindow::kTitle.toString();
     ondiva::QtMessageBox messages;
     const auto files = ondiva::systemCatalogueFiles();
+    const ondiva::intake::DemoCatalogue demo{ondiva::kDemoCatalogueSize, QByteArray(ondiva::kDemoCatalogueSha256)};
+    // The catalogue lives beside the program, whatever the current directory;
+    // installed where the user may not write, in the user's data folder.
+    const auto place =
+        ondiva::intake::CataloguePlace::of(QCoreApplication::applicationDirPath(),
+                                           QStandardPaths::writableLocation(QStandardPaths::AppDataLocation), *files);
+    const QString& catalogue = place.catalogue;
+    {
+        ondiva::AccessChildReader reader(ondiva::AccessChildReader::besideProgram());
+        if (const auto failed = place.layDemoIfNone(*files, demo, reader))
+            messages.show(failed->text, ondiva::MessageBox::Ok | ondiva::MessageBox::IconCritical, title,
+                          failed->details);
+    }
     {
         // A catalogue an earlier version kept as an Access file is offered for
         // conversion before the window takes any input.
@@ -32,8 +46,7 @@ int run(int argc, char* argv[])
         ondiva::intake::ConversionOffer(catalogue, title, messages, reader, *files, progress).run();
     }
     ondiva::shell::MainWindow window(catalogue, *files, messages);
-    window.setEarlierCatalogue({ondiva::kDemoCatalogueSize, QByteArray(ondiva::kDemoCatalogueSha256)},
-                               ondiva::AccessChildReader::besideProgram());
+    window.setEarlierCatalogue(demo, ondiva::AccessChildReader::besideProgram());
     messages.setParentWidget(&window);
     window.show();
     return app.exec();
