@@ -242,6 +242,10 @@ shot results-filtered
 step "filtered by $issue: $(awk 'END { print NR }' <<<"$filtered") rows"
 
 step "Esporta… as CSV and as PDF"
+# As on a Windows with a PDF reader: .pdf is a known file type, so the save
+# dialog keeps "risultati.pdf" as typed rather than adding the CSV filter's
+# extension to a name whose own it does not know.
+wine reg add 'HKCR\.pdf' /ve /t REG_SZ /d AcroExch.Document /f >/dev/null 2>&1 || true
 rm -f "$documents/risultati.csv" "$documents/risultati.pdf"
 save_as "$results" "$profile_win\\Documenti\\Niccolò\\risultati.csv"
 for _ in $(seq 20); do [ -s "$documents/risultati.csv" ] && break; sleep 0.5; done
