@@ -162,6 +162,96 @@ others="$(cut -f1 <<<"$copied" | LC_ALL=it_IT.UTF-8 grep -viF 'caffè' || true)"
 [ -z "$others" ] || fail "the list shows titles without caffè: $others"
 step "$rows rows for caffè, as in the catalogue"
 
+step "importing the update file of n.61"
+updates() { sqlite3 "file:$catalogue?mode=ro" 'SELECT count(*) FROM AGGIORNAMENTI' 2>/dev/null || echo unreadable; }
+before="$(updates)"
+cp "$HERE/../../examples/aggiornamento-n61.txt" "$documents/"
+update_title='^Ondiva Magazine Database Update$'
+before_menu="$(visible)"
+dialog=
+for try in 1 2 3; do
+    press "$window" alt+f u
+    # At least 400 pixels wide: not the menu, which shows first.
+    dialog="$(opened "" "$before_menu" 10 400)" && break
+    step "no file dialog after File > Update database (try $try)"
+    press "$window" Escape Escape
+done
+[ -n "$dialog" ] || fail "File > Update database opened no file dialog"
+sleep 1 # its name box has the focus, and holds the filter
+shot update-dialog
+before_dialog="$(visible "$update_title")"
+for try in 1 2 3; do
+    press "$dialog" End shift+Home
+    xdotool type --delay 20 "$profile_win\\Documenti\\Niccolò\\aggiornamento-n61.txt"
+    xdotool key Return
+    for _ in $(seq 10); do shown "$dialog" || break; sleep 0.5; done
+    shown "$dialog" || break
+    step "the file dialog is still open (try $try): typing the name again"
+done
+shown "$dialog" && fail "the file dialog did not take the update file's name"
+question="$(opened "$update_title" "$before_dialog" 30)" || fail "no question before the update"
+shot update-question
+answer "$question" s || fail "the update question did not take Sì" # No is the default button
+for _ in $(seq 60); do [ "$(updates)" != "$before" ] && break; sleep 0.5; done
+after="$(updates)"
+[ "$after" = "$((before + 1))" ] || fail "the update was not imported (updates recorded: $before, then $after)"
+notice="$(opened "$update_title" "$before_dialog" 30)" || fail "no notice after the update"
+shot update-notice
+answer "$notice" Return || fail "the notice after the update did not close"
+
+# earlier FILE SHOT: File > Open earlier catalogue… with FILE typed into its
+# dialog; the id of the window that shows next (a notice or a question).
+earlier() {
+    local dialog= try main_ids
+    # The windows of the program's title shown now are the main window's own
+    # (Wine may have made it more than one by then).
+    main_ids="$(visible "^$title\$")"
+    before_menu="$(visible)"
+    for try in 1 2 3; do
+        press "$window" alt+f o
+        dialog="$(opened "" "$before_menu" 10 400)" && break
+        step "no file dialog after File > Open earlier catalogue (try $try)"
+        press "$window" Escape Escape
+    done
+    [ -n "$dialog" ] || fail "File > Open earlier catalogue opened no file dialog"
+    sleep 1
+    shot "$2-dialog"
+    for try in 1 2 3; do
+        press "$dialog" End shift+Home
+        xdotool type --delay 20 "$1"
+        xdotool key Return
+        for _ in $(seq 10); do shown "$dialog" || break; sleep 0.5; done
+        shown "$dialog" || break
+    done
+    shown "$dialog" && fail "the file dialog did not take $1"
+    opened "^$title\$" "$main_ids" 30
+}
+# said WINDOW: the text of a Qt message box, copied with Ctrl+C.
+said() {
+    press "$1" ctrl+c
+    sleep 1
+    timeout 5 xclip -o -selection clipboard 2>/dev/null || true
+}
+
+step "File > Open earlier catalogue: a text file named lettera.mdb is refused"
+printf 'Caro Niccolò,\r\necco il catalogo.\r\n' > "$documents/lettera.mdb"
+in_use="$(sha256sum < "$catalogue")"
+refusal="$(earlier "$profile_win\\Documenti\\Niccolò\\lettera.mdb" earlier)" || fail "no notice for lettera.mdb"
+shot earlier-refused
+text="$(said "$refusal")"
+grep -q "non è un catalogo" <<<"$text" || fail "the notice for lettera.mdb says: $text"
+answer "$refusal" Return || fail "the refusal did not close"
+step "an Access catalogue: the question says the catalogue in use is kept; No (the default) changes nothing"
+cp "$data/jet4.mdb" "$documents/qx.mdb"
+question="$(earlier "$profile_win\\Documenti\\Niccolò\\qx.mdb" earlier-access)" || fail "no question for the Access catalogue"
+shot earlier-question
+text="$(said "$question")"
+# The update made the catalogue the user's own: it is to be kept.
+grep -q "«qx-precedente.mdb»" <<<"$text" || fail "the question does not name where the catalogue in use is kept: $text"
+answer "$question" Return || fail "the question did not take No"
+[ "$(sha256sum < "$catalogue")" = "$in_use" ] || fail "the catalogue in use changed"
+ls "$documents/Catalogo/Ondiva" | grep -q "portando\|precedente" && fail "files were left beside the catalogue"
+
 # copy_rows WINDOW KEY...: selects every row of the list that has the focus in
 # WINDOW, copies them with the keys given and prints what the clipboard holds.
 copy_rows() {
@@ -176,8 +266,10 @@ copy_rows() {
     done
     printf '%s' "$text"
 }
-# save_as WINDOW PATH: Esporta… (Ctrl+S) from the list that has the focus in
-# WINDOW, with PATH (Windows) typed into the file dialog.
+# save_as WINDOW PATH [TYPES]: Esporta… (Ctrl+S) from the list that has the
+# focus in WINDOW, with PATH (Windows) typed into the file dialog, after moving
+# TYPES entries down its file types (the second is PDF): the dialog gives the
+# name the chosen type's extension.
 save_as() {
     local dialog= try before
     before="$(visible)"
@@ -188,6 +280,8 @@ save_as() {
     done
     [ -n "$dialog" ] || fail "Esporta… opened no file dialog"
     sleep 1
+    # From the name box, Tab reaches the file types; Shift+Tab comes back.
+    [ "${3:-0}" = 0 ] || press "$dialog" Tab $(printf 'Down %.0s' $(seq "$3")) shift+Tab
     for try in 1 2 3; do
         press "$dialog" End shift+Home
         xdotool type --delay 20 "$2"
@@ -242,10 +336,6 @@ shot results-filtered
 step "filtered by $issue: $(awk 'END { print NR }' <<<"$filtered") rows"
 
 step "Esporta… as CSV and as PDF"
-# As on a Windows with a PDF reader: .pdf is a known file type, so the save
-# dialog keeps "risultati.pdf" as typed rather than adding the CSV filter's
-# extension to a name whose own it does not know.
-wine reg add 'HKCR\.pdf' /ve /t REG_SZ /d AcroExch.Document /f >/dev/null 2>&1 || true
 rm -f "$documents/risultati.csv" "$documents/risultati.pdf"
 save_as "$results" "$profile_win\\Documenti\\Niccolò\\risultati.csv"
 for _ in $(seq 20); do [ -s "$documents/risultati.csv" ] && break; sleep 0.5; done
@@ -264,7 +354,7 @@ if command -v soffice >/dev/null; then
 else
     step "LibreOffice is not installed: the CSV is not read back"
 fi
-save_as "$results" "$profile_win\\Documenti\\Niccolò\\risultati.pdf"
+save_as "$results" "$profile_win\\Documenti\\Niccolò\\risultati" 1
 for _ in $(seq 20); do [ -s "$documents/risultati.pdf" ] && break; sleep 0.5; done
 [ "$(head -c 5 "$documents/risultati.pdf")" = "%PDF-" ] || fail "no PDF was written"
 if command -v pdftotext >/dev/null; then
@@ -277,7 +367,12 @@ else
     step "pdftotext is not installed: the PDF is not read back"
 fi
 
+answer "$results" Escape || fail "Esc did not close the results window"
+
 step "perche' finds nothing as typed, and offers the rows with perché"
+# Every title with perché however written (8 in the demo, one more from n.61).
+perche_rows="$(sqlite3 "file:$catalogue?mode=ro" "SELECT replace(ARTICOLO, char(10), ' ') FROM ARTICOLI" |
+    LC_ALL=it_IT.UTF-8 grep -ciE "perch(é|è|ê|ë|e)" || true)"
 xdotool mousemove --window "$window" 440 38 click 1 # the articles' search box
 press "$window" ctrl+a
 xdotool type --delay 20 "perche'"
@@ -289,14 +384,15 @@ for try in 1 2 3 4 5 6; do
     # Tab from the list reaches the line above it; Space opens its rows.
     xdotool mousemove --window "$window" 340 112 click 1
     press "$window" Tab space
-    wider="$(opened "^Articoli per Titolo: \"perche'\" ignorando gli accenti - 8 ricorrenze\$" "$before_wider" 5)" && break
+    wider="$(opened "^Articoli per Titolo: \"perche'\" ignorando gli accenti - $perche_rows ricorrenze\$" "$before_wider" 5)" && break
     step "no window of the rows ignoring accents (try $try)"
 done
-[ -n "$wider" ] || fail "perche' offered no window of 8 rows found ignoring accents"
+[ -n "$wider" ] || fail "perche' offered no window of $perche_rows rows found ignoring accents"
 shot perche-wider
 perche="$(copy_rows "$wider" ctrl+c)"
-[ "$(awk 'END { print NR }' <<<"$perche")" = 8 ] || fail "the window ignoring accents holds: $perche"
+[ "$(awk 'END { print NR }' <<<"$perche")" = "$perche_rows" ] || fail "the window ignoring accents holds: $perche"
 [ -z "$(cut -f1 <<<"$perche" | grep -v 'Perché' || true)" ] || fail "rows without Perché: $perche"
+answer "$wider" Escape || fail "Esc did not close the window of the rows ignoring accents"
 
 step "F1 opens the guide"
 before_guide="$(visible)"
@@ -308,75 +404,6 @@ done
 [ -n "$guide" ] || fail "F1 opened no guide"
 shot guide
 answer "$guide" Escape || fail "the guide did not close"
-
-step "importing the update file of n.61"
-updates() { sqlite3 "file:$catalogue?mode=ro" 'SELECT count(*) FROM AGGIORNAMENTI' 2>/dev/null || echo unreadable; }
-before="$(updates)"
-cp "$HERE/../../examples/aggiornamento-n61.txt" "$documents/"
-update_title='^Ondiva Magazine Database Update$'
-before_menu="$(visible)"
-dialog=
-for try in 1 2 3; do
-    press "$window" alt+f u
-    # At least 400 pixels wide: not the menu, which shows first.
-    dialog="$(opened "" "$before_menu" 10 400)" && break
-    step "no file dialog after File > Update database (try $try)"
-    press "$window" Escape Escape
-done
-[ -n "$dialog" ] || fail "File > Update database opened no file dialog"
-sleep 1 # its name box has the focus, and holds the filter
-shot update-dialog
-before_dialog="$(visible "$update_title")"
-for try in 1 2 3; do
-    press "$dialog" End shift+Home
-    xdotool type --delay 20 "$profile_win\\Documenti\\Niccolò\\aggiornamento-n61.txt"
-    xdotool key Return
-    for _ in $(seq 10); do shown "$dialog" || break; sleep 0.5; done
-    shown "$dialog" || break
-    step "the file dialog is still open (try $try): typing the name again"
-done
-shown "$dialog" && fail "the file dialog did not take the update file's name"
-question="$(opened "$update_title" "$before_dialog" 30)" || fail "no question before the update"
-shot update-question
-answer "$question" s || fail "the update question did not take Sì" # No is the default button
-for _ in $(seq 60); do [ "$(updates)" != "$before" ] && break; sleep 0.5; done
-after="$(updates)"
-[ "$after" = "$((before + 1))" ] || fail "the update was not imported (updates recorded: $before, then $after)"
-notice="$(opened "$update_title" "$before_dialog" 30)" || fail "no notice after the update"
-shot update-notice
-answer "$notice" Return || fail "the notice after the update did not close"
-
-# earlier FILE SHOT: File > Open earlier catalogue… with FILE typed into its
-# dialog; the id of the window that shows next (a notice or a question).
-earlier() {
-    local dialog= try before
-    before_menu="$(visible)"
-    for try in 1 2 3; do
-        press "$window" alt+f o
-        dialog="$(opened "" "$before_menu" 10 400)" && break
-        step "no file dialog after File > Open earlier catalogue (try $try)"
-        press "$window" Escape Escape
-    done
-    [ -n "$dialog" ] || fail "File > Open earlier catalogue opened no file dialog"
-    sleep 1
-    shot "$2-dialog"
-    before="$(visible "^$title\$")"
-    for try in 1 2 3; do
-        press "$dialog" End shift+Home
-        xdotool type --delay 20 "$1"
-        xdotool key Return
-        for _ in $(seq 10); do shown "$dialog" || break; sleep 0.5; done
-        shown "$dialog" || break
-    done
-    shown "$dialog" && fail "the file dialog did not take $1"
-    opened "^$title\$" "$before" 30
-}
-# said WINDOW: the text of a Qt message box, copied with Ctrl+C.
-said() {
-    press "$1" ctrl+c
-    sleep 1
-    timeout 5 xclip -o -selection clipboard 2>/dev/null || true
-}
 
 step "Help > About names the update recorded last"
 before_about="$(visible)"
@@ -391,25 +418,6 @@ shot about
 text="$(said "$about")"
 grep -q "Ultimo aggiornamento registrato: n.61" <<<"$text" || fail "About says: $text"
 answer "$about" Return || fail "About did not close"
-
-step "File > Open earlier catalogue: a text file named lettera.mdb is refused"
-printf 'Caro Niccolò,\r\necco il catalogo.\r\n' > "$documents/lettera.mdb"
-in_use="$(sha256sum < "$catalogue")"
-refusal="$(earlier "$profile_win\\Documenti\\Niccolò\\lettera.mdb" earlier)" || fail "no notice for lettera.mdb"
-shot earlier-refused
-text="$(said "$refusal")"
-grep -q "non è un catalogo" <<<"$text" || fail "the notice for lettera.mdb says: $text"
-answer "$refusal" Return || fail "the refusal did not close"
-step "an Access catalogue: the question says the catalogue in use is kept; No (the default) changes nothing"
-cp "$data/jet4.mdb" "$documents/qx.mdb"
-question="$(earlier "$profile_win\\Documenti\\Niccolò\\qx.mdb" earlier-access)" || fail "no question for the Access catalogue"
-shot earlier-question
-text="$(said "$question")"
-# The update made the catalogue the user's own: it is to be kept.
-grep -q "«qx-precedente.mdb»" <<<"$text" || fail "the question does not name where the catalogue in use is kept: $text"
-answer "$question" Return || fail "the question did not take No"
-[ "$(sha256sum < "$catalogue")" = "$in_use" ] || fail "the catalogue in use changed"
-ls "$documents/Catalogo/Ondiva" | grep -q "portando\|precedente" && fail "files were left beside the catalogue"
 kill "$program" 2>/dev/null || true
 wineserver -k 2>/dev/null || true
 program=
@@ -427,15 +435,19 @@ sqlite3 "$big/Ondiva/qx.mdb" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT 
 italian wine "$big/Ondiva/ondiva.exe" >/dev/null 2>&1 &
 program=$!
 window="$(waitfor 90)" || fail "the window did not show on the large catalogue"
-press "$window" Return # the empty term: every article
-sleep 3
-shot count-100163
 before_big="$(visible)"
 big_results=
 for try in 1 2 3; do
+    # Enter in the articles' box, empty: every article. A key pressed before
+    # the window takes input is lost, so each try presses it again.
+    xdotool mousemove --window "$window" 440 38 click 1
+    press "$window" Return
+    sleep 3
+    shot count-100163
     xdotool mousemove --window "$window" 340 112 click 1
     press "$window" Return
     big_results="$(opened "^Articoli per Titolo: \"\" - 100163 ricorrenze\$" "$before_big" 20)" && break
+    step "no results window for 100163 rows (try $try)"
 done
 [ -n "$big_results" ] || fail "no results window for 100163 rows"
 shot results-100163
