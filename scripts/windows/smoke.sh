@@ -435,6 +435,7 @@ sqlite3 "$big/Ondiva/qx.mdb" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT 
 italian wine "$big/Ondiva/ondiva.exe" >/dev/null 2>&1 &
 program=$!
 window="$(waitfor 90)" || fail "the window did not show on the large catalogue"
+sleep 5 # the window takes keys once it has settled
 before_big="$(visible)"
 big_results=
 for try in 1 2 3; do
@@ -442,12 +443,17 @@ for try in 1 2 3; do
     # the window takes input is lost, so each try presses it again.
     xdotool mousemove --window "$window" 440 38 click 1
     press "$window" Return
-    sleep 3
+    sleep 5
     shot count-100163
     xdotool mousemove --window "$window" 340 112 click 1
     press "$window" Return
     big_results="$(opened "^Articoli per Titolo: \"\" - 100163 ricorrenze\$" "$before_big" 20)" && break
     step "no results window for 100163 rows (try $try)"
+    # A window of what the list held before the search took: closed, so that
+    # it does not cover the box the next try clicks.
+    for stray in $(comm -13 <(echo "$before_big") <(visible "^Articoli per Titolo")); do
+        answer "$stray" Escape || true
+    done
 done
 [ -n "$big_results" ] || fail "no results window for 100163 rows"
 shot results-100163
