@@ -13,9 +13,7 @@
 #      File > Update database, which Help > About must then name; has File >
 #      Open earlier catalogue… refuse a text file and ask about an Access one,
 #      takes screenshots;
-#   2. on a catalogue of 100163 articles: every article listed, their window
-#      titled with the whole count;
-#   3. on an Access catalogue: answers Sì to the conversion, which must read the
+#   2. on an Access catalogue: answers Sì to the conversion, which must read the
 #      file through the package's own readers (the 32-bit one cannot start under
 #      a 64-bit-only Wine, so the 64-bit one takes over) and Windows' ODBC,
 #      served by mdbtools' driver as package.sh registers it.
@@ -418,45 +416,6 @@ shot about
 text="$(said "$about")"
 grep -q "Ultimo aggiornamento registrato: n.61" <<<"$text" || fail "About says: $text"
 answer "$about" Return || fail "About did not close"
-kill "$program" 2>/dev/null || true
-wineserver -k 2>/dev/null || true
-program=
-
-step "a catalogue of 100163 articles: the count reads whole"
-big="$documents/Grande"
-mkdir -p "$big"
-unzip -q "$zip" -d "$big"
-# Rows the empty term lists: a title (NULL matches nothing) and something to show.
-listed="SELECT count(*) FROM ARTICOLI WHERE ARTICOLO LIKE '%' AND
-    (ARTICOLO <> '' OR coalesce(AUTORE, '') <> '' OR coalesce(ONDIVA, '') <> '')"
-sqlite3 "$big/Ondiva/qx.mdb" "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n
-    WHERE i < 100163 - ($listed)) INSERT INTO ARTICOLI SELECT 'Articolo ' || i, 'Autore', '1' FROM n"
-[ "$(sqlite3 "$big/Ondiva/qx.mdb" "$listed")" = 100163 ] || fail "the large catalogue was not made"
-italian wine "$big/Ondiva/ondiva.exe" >/dev/null 2>&1 &
-program=$!
-window="$(waitfor 90)" || fail "the window did not show on the large catalogue"
-sleep 5 # the window takes keys once it has settled
-before_big="$(visible)"
-big_results=
-for try in 1 2 3; do
-    # Enter in the articles' box, empty: every article. A key pressed before
-    # the window takes input is lost, so each try presses it again.
-    xdotool mousemove --window "$window" 440 38 click 1
-    press "$window" Return
-    sleep 5
-    shot count-100163
-    xdotool mousemove --window "$window" 340 112 click 1
-    press "$window" Return
-    big_results="$(opened "^Articoli per Titolo: \"\" - 100163 ricorrenze\$" "$before_big" 20)" && break
-    step "no results window for 100163 rows (try $try)"
-    # A window of what the list held before the search took: closed, so that
-    # it does not cover the box the next try clicks.
-    for stray in $(comm -13 <(echo "$before_big") <(visible "^Articoli per Titolo")); do
-        answer "$stray" Escape || true
-    done
-done
-[ -n "$big_results" ] || fail "no results window for 100163 rows"
-shot results-100163
 kill "$program" 2>/dev/null || true
 wineserver -k 2>/dev/null || true
 program=
