@@ -448,9 +448,15 @@ italian wine "$access/ondiva.exe" >/dev/null 2>&1 &
 program=$!
 question="$(waitfor 90)" || fail "no question about converting the Access catalogue"
 shot conversion-question
-# Sì. Wine may show the progress and the notice in the question's own window,
-# so what is checked is the outcome: the file converted, the original kept.
-answer "$question" Return || step "the question's window stays (the progress or the notice in it)"
+# Sì, pressed again only while the conversion has not started: Enter in the
+# progress dialog would press its Annulla. Wine may show the progress and the
+# notice in the question's own window, so what is checked is the outcome.
+before_files="$(ls "$access")"
+for try in 1 2 3 4; do
+    press "$question" Return
+    for _ in $(seq 10); do [ "$(ls "$access")" != "$before_files" ] && break 2; sleep 0.5; done
+    step "the conversion has not started after Sì (try $try)"
+done
 converted() { [ "$(head -c 15 "$access/qx.mdb" | tr -d '\0')" = "SQLite format 3" ]; }
 for _ in $(seq 240); do
     [ -f "$access/qx-originale-access.mdb" ] && converted && break
