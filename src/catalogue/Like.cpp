@@ -36,41 +36,15 @@ constexpr std::array<unsigned char, 128> makeAsciiFold()
 }
 constexpr auto kAsciiFold = makeAsciiFold();
 
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 // Decodes one character at text[i]; returns its length in bytes. Anything that is
 // not a well-formed UTF-8 sequence (overlong, surrogate, out of range, cut short)
 // yields a single raw byte.
 int decode(std::string_view text, size_t i, char32_t& out)
 {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    if (b0 < 0x80) {
-        out = b0;
-        return 1;
-    }
-    const size_t left = text.size() - i;
-    auto at = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    if (b0 >= 0xC2 && b0 <= 0xDF && left >= 2 && isContinuation(at(1))) {
-        out = (char32_t(b0 & 0x1F) << 6) | (at(1) & 0x3F);
-        return 2;
-    }
-    if (b0 >= 0xE0 && b0 <= 0xEF && left >= 3 && isContinuation(at(1)) && isContinuation(at(2))) {
-        const char32_t c = (char32_t(b0 & 0x0F) << 12) | (char32_t(at(1) & 0x3F) << 6) | (at(2) & 0x3F);
-        if (c >= 0x800 && (c < 0xD800 || c > 0xDFFF)) {
-            out = c;
-            return 3;
-        }
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4 && left >= 4 && isContinuation(at(1)) && isContinuation(at(2)) &&
-        isContinuation(at(3))) {
-        const char32_t c = (char32_t(b0 & 0x07) << 18) | (char32_t(at(1) & 0x3F) << 12) |
-                           (char32_t(at(2) & 0x3F) << 6) | (at(3) & 0x3F);
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            out = c;
-            return 4;
-        }
-    }
-    out = kRawByte + b0;
+    const int length = text::decodeUtf8(text.data() + i, text.data() + text.size(), out);
+    if (length > 0)
+        return length;
+    out = kRawByte + static_cast<unsigned char>(text[i]);
     return 1;
 }
 

@@ -158,32 +158,6 @@ const std::array<TwoByteFold, 0x800>& twoByteFolds()
     return table;
 }
 
-bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
-// Decodes the character at p; returns its length in bytes, or 0 when p does not
-// start a well-formed UTF-8 sequence (overlong, surrogate, out of range, cut short).
-int decode(const char* p, const char* end, char32_t& out)
-{
-    const auto b0 = static_cast<unsigned char>(p[0]);
-    const auto left = end - p;
-    auto at = [&](int k) { return static_cast<unsigned char>(p[k]); };
-    if (b0 >= 0xC2 && b0 <= 0xDF && left >= 2 && isContinuation(at(1))) {
-        out = (char32_t(b0 & 0x1F) << 6) | (at(1) & 0x3F);
-        return 2;
-    }
-    if (b0 >= 0xE0 && b0 <= 0xEF && left >= 3 && isContinuation(at(1)) && isContinuation(at(2))) {
-        out = (char32_t(b0 & 0x0F) << 12) | (char32_t(at(1) & 0x3F) << 6) | (at(2) & 0x3F);
-        return out >= 0x800 && (out < 0xD800 || out > 0xDFFF) ? 3 : 0;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4 && left >= 4 && isContinuation(at(1)) && isContinuation(at(2)) &&
-        isContinuation(at(3))) {
-        out = (char32_t(b0 & 0x07) << 18) | (char32_t(at(1) & 0x3F) << 12) | (char32_t(at(2) & 0x3F) << 6) |
-              (at(3) & 0x3F);
-        return out >= 0x10000 && out <= 0x10FFFF ? 4 : 0;
-    }
-    return 0;
-}
-
 #ifdef __SSE2__
 // Lower-cases the ASCII letters among sixteen bytes.
 __m128i foldAscii16(__m128i block)
@@ -333,7 +307,7 @@ void foldAccents(std::string_view utf8, std::string& out)
             continue;
         }
         char32_t c = 0;
-        const int length = decode(read, end, c);
+        const int length = text::decodeUtf8(read, end, c);
         if (length == 0) {
             writer.rawByte(*read);
             ++read;
