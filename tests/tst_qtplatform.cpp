@@ -8,6 +8,7 @@
 #include "platform/controls/QtMessageBox.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -84,6 +85,7 @@ void TestQtPlatform::messageBox()
     QList<int> shownButtons;
     int shownIcon = -1;
     int shownDefault = -1;
+    QString copied;
     QTimer::singleShot(0, this, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
@@ -93,6 +95,10 @@ void TestQtPlatform::messageBox()
             shownButtons << int(box->standardButton(button));
         shownIcon = int(box->icon());
         shownDefault = int(box->standardButton(box->defaultButton()));
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(QTest::qWaitForWindowActive(box)); // a shortcut reaches the active window only
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        copied = QGuiApplication::clipboard()->text();
         if (press)
             box->button(QMessageBox::StandardButton(press))->click();
         else
@@ -103,6 +109,7 @@ void TestQtPlatform::messageBox()
     QCOMPARE(messages.show(u"Il file non esiste."_s, style, u"Ondiva"_s), answer);
     QCOMPARE(text, u"Il file non esiste."_s);
     QCOMPARE(title, u"Ondiva"_s);
+    QVERIFY2(copied.contains(u"Il file non esiste."_s), qPrintable(copied)); // Ctrl+C, on every platform
     std::sort(shownButtons.begin(), shownButtons.end());
     std::sort(buttons.begin(), buttons.end());
     QCOMPARE(shownButtons, buttons);

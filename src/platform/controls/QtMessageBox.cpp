@@ -1,7 +1,12 @@
 #include "QtMessageBox.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace ondiva {
 namespace {
@@ -32,6 +37,18 @@ int QtMessageBox::show(const QString& text, int style, const QString& title, con
     QMessageBox box(iconOf(style), title, text, QMessageBox::NoButton, m_parent);
     if (!details.isEmpty())
         box.setDetailedText(details);
+    // The text can be selected with the mouse, and Ctrl+C copies it whole, as
+    // Qt does by itself on Windows only: a reader can paste a notice, or the
+    // catalogue's path in About, into a message to whoever helps them.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+#ifndef Q_OS_WIN
+    QObject::connect(new QShortcut(QKeySequence::Copy, &box), &QShortcut::activated, &box, [&box] {
+        QString copied = box.windowTitle() + u"\n\n"_s + box.text();
+        if (!box.detailedText().isEmpty())
+            copied += u"\n\n"_s + box.detailedText();
+        QGuiApplication::clipboard()->setText(copied + u'\n');
+    });
+#endif
     if ((style & kButtonsMask) == YesNo) {
         QPushButton* yes = box.addButton(QMessageBox::Yes);
         QPushButton* no = box.addButton(QMessageBox::No);
