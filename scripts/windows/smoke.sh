@@ -36,14 +36,9 @@ export WINEPREFIX="${ONDIVA_QT_CACHE:-$HOME/.cache/ondiva}/wine64-smoke"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export ODBCSYSINI="$data/odbcinst"
 title="Ondiva Magazine Database Search Engine 1.0"
-fail() {
-    echo "smoke: FAIL: $*" >&2
-    # What the screen showed, and the windows open, for whoever reads the log.
-    import -window root "$shots/failure.png" 2>/dev/null && echo "smoke: screenshot $shots/failure.png" >&2
-    xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | sed 's/^/smoke: window: /' >&2 || true
-    exit 1
-}
-step() { echo "smoke: $*" >&2; }
+step_prefix=smoke
+# shellcheck source=../lib/xdrive.sh
+. "$HERE/../lib/xdrive.sh"
 
 display=":${ONDIVA_SMOKE_DISPLAY:-41}"
 # Room for the window at 144 dots per inch too (1.5 times 683 by 553, and the menu).
@@ -68,66 +63,8 @@ mkdir -p "$documents/Catalogo" "$documents/Conversione"
 unzip -q "$zip" -d "$documents/Catalogo"
 unzip -q "$zip" -d "$documents/Conversione"
 
-# waitfor SECONDS: the id of a visible window with the program's title, once one shows
-waitfor() {
-    for _ in $(seq $(($1 * 2))); do
-        id="$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | tail -n 1)" && [ -n "$id" ] && {
-            echo "$id"
-            return 0
-        }
-        [ -z "$program" ] || kill -0 "$program" 2>/dev/null || return 1
-        sleep 0.5
-    done
-    return 1
-}
 # An Italian Windows: Qt's own buttons read Sì and No.
 italian() { LANG=it_IT.UTF-8 LC_ALL=it_IT.UTF-8 "$@"; }
-shot() { sleep 1; import -window root "$shots/$1.png"; step "screenshot $shots/$1.png"; }
-# press WINDOW KEY...: the keys, typed into that window (a window manager is not
-# there to give it the focus: without one the activation fails, and focusing does).
-press() {
-    timeout 5 xdotool windowactivate --sync "$1" >/dev/null 2>&1 || timeout 5 xdotool windowfocus "$1" >/dev/null 2>&1 || true
-    xdotool key "${@:2}"
-}
-# Under a loaded machine a key can reach a window before it takes input, and is
-# lost: each step waits for its window, checks that the answer took, and presses
-# a lost key again before it calls the program wrong.
-# visible NAME: the ids of the windows shown whose title matches NAME; with
-# no NAME, of every window shown (Wine's file dialog has no title)
-visible() {
-    if [ -n "${1:-}" ]; then
-        xdotool search --onlyvisible --name "$1" 2>/dev/null | sort || true
-    else
-        xdotool search --onlyvisible --classname . 2>/dev/null | sort || true
-    fi
-}
-width() { xwininfo -id "$1" 2>/dev/null | sed -n 's/^ *Width: //p'; }
-shown() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-# opened NAME BEFORE SECONDS [WIDTH]: the id of a window titled NAME (any, if
-# NAME is empty), at least WIDTH pixels wide, that shows and was not among BEFORE
-opened() {
-    local new
-    for _ in $(seq $(($3 * 2))); do
-        for new in $(comm -13 <(echo "$2") <(visible "$1")); do
-            shown "$new" && [ "$(width "$new")" -ge "${4:-0}" ] 2>/dev/null && { echo "$new"; return 0; }
-        done
-        [ -z "$program" ] || kill -0 "$program" 2>/dev/null || return 1
-        sleep 0.5
-    done
-    return 1
-}
-# answer WINDOW KEY...: presses the keys in that window until it closes
-answer() {
-    local id="$1" try
-    shift
-    for try in 1 2 3 4; do
-        press "$id" "$@"
-        for _ in $(seq 10); do shown "$id" || return 0; sleep 0.5; done
-        step "the window is still open after $* (try $try): pressing again"
-    done
-    return 1
-}
-
 step "starting the program on the demo catalogue"
 italian wine "$documents/Catalogo/Ondiva/ondiva.exe" >/dev/null 2>&1 &
 program=$!
@@ -165,28 +102,8 @@ updates() { sqlite3 "file:$catalogue?mode=ro" 'SELECT count(*) FROM AGGIORNAMENT
 before="$(updates)"
 cp "$HERE/../../examples/aggiornamento-n61.txt" "$documents/"
 update_title='^Ondiva Magazine Database Update$'
-before_menu="$(visible)"
-dialog=
-for try in 1 2 3; do
-    press "$window" alt+f u
-    # At least 400 pixels wide: not the menu, which shows first.
-    dialog="$(opened "" "$before_menu" 10 400)" && break
-    step "no file dialog after File > Update database (try $try)"
-    press "$window" Escape Escape
-done
-[ -n "$dialog" ] || fail "File > Update database opened no file dialog"
-sleep 1 # its name box has the focus, and holds the filter
-shot update-dialog
 before_dialog="$(visible "$update_title")"
-for try in 1 2 3; do
-    press "$dialog" End shift+Home
-    xdotool type --delay 20 "$profile_win\\Documenti\\Niccolò\\aggiornamento-n61.txt"
-    xdotool key Return
-    for _ in $(seq 10); do shown "$dialog" || break; sleep 0.5; done
-    shown "$dialog" || break
-    step "the file dialog is still open (try $try): typing the name again"
-done
-shown "$dialog" && fail "the file dialog did not take the update file's name"
+choose_file "$window" "alt+f u" "$profile_win\\Documenti\\Niccolò\\aggiornamento-n61.txt" update-dialog
 question="$(opened "$update_title" "$before_dialog" 30)" || fail "no question before the update"
 shot update-question
 answer "$question" s || fail "the update question did not take Sì" # No is the default button
@@ -200,37 +117,13 @@ answer "$notice" Return || fail "the notice after the update did not close"
 # earlier FILE SHOT: File > Open earlier catalogue… with FILE typed into its
 # dialog; the id of the window that shows next (a notice or a question).
 earlier() {
-    local dialog= try main_ids
+    local main_ids
     # The windows of the program's title shown now are the main window's own
     # (Wine may have made it more than one by then).
     main_ids="$(visible "^$title\$")"
-    before_menu="$(visible)"
-    for try in 1 2 3; do
-        press "$window" alt+f o
-        dialog="$(opened "" "$before_menu" 10 400)" && break
-        step "no file dialog after File > Open earlier catalogue (try $try)"
-        press "$window" Escape Escape
-    done
-    [ -n "$dialog" ] || fail "File > Open earlier catalogue opened no file dialog"
-    sleep 1
-    shot "$2-dialog"
-    for try in 1 2 3; do
-        press "$dialog" End shift+Home
-        xdotool type --delay 20 "$1"
-        xdotool key Return
-        for _ in $(seq 10); do shown "$dialog" || break; sleep 0.5; done
-        shown "$dialog" || break
-    done
-    shown "$dialog" && fail "the file dialog did not take $1"
+    choose_file "$window" "alt+f o" "$1" "$2-dialog"
     opened "^$title\$" "$main_ids" 30
 }
-# said WINDOW: the text of a Qt message box, copied with Ctrl+C.
-said() {
-    press "$1" ctrl+c
-    sleep 1
-    timeout 5 xclip -o -selection clipboard 2>/dev/null || true
-}
-
 step "File > Open earlier catalogue: a text file named lettera.mdb is refused"
 printf 'Caro Niccolò,\r\necco il catalogo.\r\n' > "$documents/lettera.mdb"
 in_use="$(sha256sum < "$catalogue")"
@@ -250,20 +143,6 @@ answer "$question" Return || fail "the question did not take No"
 [ "$(sha256sum < "$catalogue")" = "$in_use" ] || fail "the catalogue in use changed"
 ls "$documents/Catalogo/Ondiva" | grep -q "portando\|precedente" && fail "files were left beside the catalogue"
 
-# copy_rows WINDOW KEY...: selects every row of the list that has the focus in
-# WINDOW, copies them with the keys given and prints what the clipboard holds.
-copy_rows() {
-    local id="$1" text= try
-    shift
-    for try in 1 2 3; do
-        printf '' | xclip -selection clipboard
-        press "$id" ctrl+a "$@"
-        sleep 1
-        text="$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)"
-        [ -n "$text" ] && break
-    done
-    printf '%s' "$text"
-}
 # save_as WINDOW PATH [TYPES]: Esporta… (Ctrl+S) from the list that has the
 # focus in WINDOW, with PATH (Windows) typed into the file dialog, after moving
 # TYPES entries down its file types (the second is PDF): the dialog gives the
