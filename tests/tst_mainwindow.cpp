@@ -11,6 +11,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ResultListWidget.h"
 #include "shell/ResultTableModel.h"
+#include "shell/WindowIcon.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -31,6 +32,7 @@
 using namespace Qt::Literals::StringLiterals;
 using namespace ondiva;
 using ondiva::shell::MainWindow;
+using ondiva::shell::programIcon;
 using ondiva::shell::ResultListWidget;
 using ondiva::shell::ResultTableModel;
 using ondiva::testing::TestCatalogue;
@@ -74,6 +76,7 @@ private slots:
     void init();
     void cleanup();
 
+    void iconIsTheProgramsOwn();
     void controlsAfterStartUp_data();
     void controlsAfterStartUp();
     void optionsAfterStartUp_data();
@@ -138,6 +141,15 @@ void TestMainWindow::showWindow()
     m_window->show();
     QApplication::setActiveWindow(m_window.get());
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TestMainWindow::iconIsTheProgramsOwn()
+{
+    // The icon the desktop shows in the title bar and the task bar: drawn by
+    // the program, not the application's (empty) default.
+    const QIcon icon = m_window->windowIcon();
+    QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
+    QCOMPARE(icon.pixmap(32).toImage(), programIcon().pixmap(32).toImage());
 }
 
 void TestMainWindow::controlsAfterStartUp_data()

@@ -211,7 +211,8 @@ MainWindow::MainWindow(QString cataloguePath, CatalogueFiles& files, MessageBox&
 {
     setObjectName(u"Form1"_s);
     setWindowTitle(kTitle.toString());
-    setWindowIcon(windowIcon());
+    // The windows it opens (results, guide, dialogs) show it too, as its children.
+    setWindowIcon(programIcon());
     m_cd1->setObjectName(u"CD1"_s);
 
     buildMenu();

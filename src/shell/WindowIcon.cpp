@@ -44,11 +44,11 @@ QPixmap drawIcon(int size)
 
 } // namespace
 
-QIcon windowIcon()
+QIcon programIcon()
 {
     QIcon icon;
-    icon.addPixmap(drawIcon(32));
-    icon.addPixmap(drawIcon(16));
+    for (const int size : {16, 24, 32, 48, 64})
+        icon.addPixmap(drawIcon(size));
     return icon;
 }
 

@@ -22,6 +22,8 @@ int run(int argc, char* argv[])
     // Qt's own buttons and dialogs in the system's language; the program's texts stay as they are.
     ondiva::shell::installQtTranslations();
     QCoreApplication::setApplicationName(u"ondiva"_s); // its data folder: ~/.local/share/ondiva
+    // The desktop entry the windows belong to (Wayland's app id): its name and icon in the task bar.
+    QGuiApplication::setDesktopFileName(QStringLiteral(ONDIVA_APP_ID));
     const QString title = ondiva::shell::MainWindow::kTitle.toString();
     ondiva::QtMessageBox messages;
     const auto files = ondiva::systemCatalogueFiles();
