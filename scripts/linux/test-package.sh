@@ -130,6 +130,7 @@ start
 [ -f "$catalogue" ] || fail "no catalogue in ~/.local/share/ondiva"
 [ "$(stat -c %u "$catalogue")" = "$(chroot "$root" id -u lettore)" ] || fail "the catalogue is not the user's own"
 [ "$(head -c 15 "$catalogue")" = "SQLite format 3" ] || fail "the catalogue in the data folder is not a catalogue"
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window does not carry the program's icon"
 shot package-window
 
 step "a search finds the demo's rows"
