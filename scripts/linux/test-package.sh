@@ -8,9 +8,13 @@
 #   3. as an ordinary user, on a virtual screen (Xvfb), starts the program from
 #      /usr/bin: its catalogue must appear in ~/.local/share/ondiva, a search
 #      must find the demo's rows, and the update file of n.61 must apply;
-#   4. upgrades to the next release: the user's catalogue keeps the rows the
+#   4. as another user whose data folder holds an Access qx.mdb (made from the
+#      demo by makeaccess, in the test build): Sì to the conversion, which
+#      reads it through the package's own reader and libmdb, keeps the original
+#      and gives every article;
+#   5. upgrades to the next release: the user's catalogue keeps the rows the
 #      update added, and the program finds them; Help > About names the folder;
-#   5. purges the package: the user's catalogue stays, byte for byte.
+#   6. purges the package: the user's catalogue stays, byte for byte.
 #
 #   scripts/linux/test-package.sh
 #
@@ -49,7 +53,15 @@ program=
 # shellcheck source=../lib/xdrive.sh
 . scripts/lib/xdrive.sh
 
+# An Access catalogue (Jet 4) made from the demo by the test build's makeaccess.
+host="$(realpath -m "${HOST_BUILD_DIR:-build}")"
+[ -f "$host/CMakeCache.txt" ] || cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$host" -j2 --target makeaccess demo_catalogue >/dev/null
+query_demo() { sqlite3 "file:$host/bin/qx.mdb?mode=ro" "$1"; }
+
 work="$(mktemp -d "${TMPDIR:-/var/tmp}/ondiva-cleanroot.XXXXXX")"
+access="$work/jet4.mdb"
+"$host/bench/makeaccess" jet4 "$host/bin/qx.mdb" "$access"
 root="$work/root"
 xvfb=
 # Unmounts what the test mounted in the root, then removes the root; a root
@@ -72,6 +84,7 @@ mmdebstrap --quiet --mode=root --variant=apt --format=directory --include=locale
     --customize-hook='echo "it_IT.UTF-8 UTF-8" > "$1/etc/locale.gen"' \
     --customize-hook='chroot "$1" locale-gen >/dev/null' \
     --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash lettore' \
+    --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash lettrice' \
     bookworm "$root" "deb $mirror bookworm main" "deb $mirror bookworm-updates main"
 mount -t proc proc "$root/proc"
 inside() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin DEBIAN_FRONTEND=noninteractive "$@"; }
@@ -98,11 +111,13 @@ export DISPLAY="$display"
 
 home="$root/home/lettore"
 catalogue="$home/.local/share/ondiva/qx.mdb"
-# start: the program from /usr/bin, as the reader, with an Italian desktop's
-# environment (the X screen is reached through its abstract socket).
+# start USER: the program from /usr/bin, as USER, with an Italian desktop's
+# environment (the X screen is reached through its abstract socket); the first
+# window of the program's title that shows is $window.
 start() {
-    chroot --userspec=lettore:lettore "$root" env -i HOME=/home/lettore USER=lettore LOGNAME=lettore \
-        PATH=/usr/bin:/bin LANG=it_IT.UTF-8 DISPLAY="$display" XDG_RUNTIME_DIR=/tmp/runtime-lettore \
+    chroot "$root" install -d -o "$1" -g "$1" -m 700 "/tmp/runtime-$1"
+    chroot --userspec="$1:$1" "$root" env -i HOME="/home/$1" USER="$1" LOGNAME="$1" \
+        PATH=/usr/bin:/bin LANG=it_IT.UTF-8 DISPLAY="$display" XDG_RUNTIME_DIR="/tmp/runtime-$1" \
         ondiva >>"$work/program.log" 2>&1 &
     program=$!
     window="$(waitfor 60)" || { cat "$work/program.log" >&2; fail "the window did not show"; }
@@ -125,8 +140,7 @@ found() {
 }
 
 step "the program as the user lettore: the catalogue appears in the data folder"
-chroot "$root" install -d -o lettore -g lettore -m 700 /tmp/runtime-lettore
-start
+start lettore
 [ -f "$catalogue" ] || fail "no catalogue in ~/.local/share/ondiva"
 [ "$(stat -c %u "$catalogue")" = "$(chroot "$root" id -u lettore)" ] || fail "the catalogue is not the user's own"
 [ "$(head -c 15 "$catalogue")" = "SQLite format 3" ] || fail "the catalogue in the data folder is not a catalogue"
@@ -160,6 +174,36 @@ added="$(query "SELECT count(*) FROM ARTICOLI WHERE ARTICOLO LIKE 'Compressori a
 [ "$added" = 1 ] || fail "the update did not add its article ($added)"
 stop
 
+step "an Access catalogue in another user's data folder: converted through the package's reader"
+access_home="$root/home/lettrice/.local/share/ondiva"
+mkdir -p "$access_home"
+cp "$access" "$access_home/qx.mdb"
+chroot "$root" chown -R lettrice:lettrice /home/lettrice/.local
+start lettrice
+question="$window"
+shot package-access-question
+# Sì is the default; pressed again only while the conversion has not started.
+for try in 1 2 3 4; do
+    press "$question" Return
+    for _ in $(seq 10); do [ -f "$access_home/qx-originale-access.mdb" ] && break 2; sleep 0.5; done
+    step "the conversion has not started after Sì (try $try)"
+done
+for _ in $(seq 120); do
+    [ "$(head -c 15 "$access_home/qx.mdb")" = "SQLite format 3" ] && break
+    sleep 0.5
+done
+[ "$(head -c 15 "$access_home/qx.mdb")" = "SQLite format 3" ] || fail "the Access catalogue was not converted"
+cmp -s "$access" "$access_home/qx-originale-access.mdb" || fail "the Access original was not kept as it was"
+converted_rows="$(sqlite3 "file:$access_home/qx.mdb?mode=ro" 'SELECT count(*) FROM ARTICOLI')"
+[ "$converted_rows" = "$(query_demo 'SELECT count(*) FROM ARTICOLI')" ] ||
+    fail "the converted catalogue has $converted_rows articles, the Access file $(query_demo 'SELECT count(*) FROM ARTICOLI')"
+sleep 2 # the progress dialog, of the same title, closes before the notice shows
+notice="$(opened "^$title\$" "$question" 30)" || fail "no notice after the conversion"
+shot package-access-notice
+answer "$notice" Return || fail "the notice after the conversion did not close"
+stop
+step "converted: $converted_rows articles, the original kept"
+
 step "upgrade to $(basename "$next"): the user's catalogue keeps the added rows"
 kept="$(sha256sum <"$catalogue")"
 inside apt-get install -y -q "/tmp/$(basename "$next")" >"$work/upgrade.log" 2>&1 ||
@@ -167,7 +211,7 @@ inside apt-get install -y -q "/tmp/$(basename "$next")" >"$work/upgrade.log" 2>&
 [ "$(chroot "$root" dpkg-query -W -f='${Version}' ondiva)" = "$(dpkg-deb --field "$next" Version)" ] ||
     fail "the package was not upgraded"
 [ "$(sha256sum <"$catalogue")" = "$kept" ] || fail "the upgrade changed the user's catalogue"
-start
+start lettore
 rows="$(found compressori)"
 grep -q "^Compressori all'opera - prima parte" <<<"$rows" || fail "after the upgrade the search does not find the added article: $rows"
 shot package-upgraded
