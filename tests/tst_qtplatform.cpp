@@ -96,9 +96,11 @@ void TestQtPlatform::messageBox()
         shownIcon = int(box->icon());
         shownDefault = int(box->standardButton(box->defaultButton()));
         QGuiApplication::clipboard()->clear();
-        QVERIFY(QTest::qWaitForWindowActive(box)); // a shortcut reaches the active window only
-        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
-        copied = QGuiApplication::clipboard()->text();
+        // A shortcut reaches the active window only; the box is closed whatever happens.
+        if (QTest::qWaitForWindowActive(box)) {
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
+        }
         if (press)
             box->button(QMessageBox::StandardButton(press))->click();
         else

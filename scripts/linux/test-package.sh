@@ -31,20 +31,21 @@ for p in mmdebstrap xvfb xdotool x11-utils xclip imagemagick sqlite3; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if ((${#missing[@]})); then
+    apt-get update -qq
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 started=$SECONDS
 ./scripts/linux/package.sh
-deb="$(ls dist/ondiva_*-1_amd64.deb)"
-build="${DEB_BUILD_DIR:-build-deb}"
+deb="$(ls -t dist/ondiva_*-1_amd64.deb | head -n 1)"
+build="$(realpath -m "${DEB_BUILD_DIR:-build-deb}")"
 # The next release: the same build packed again with the Debian revision raised.
 next_dir="$build/next"
 rm -rf "$next_dir"
-(cd "$build" && cpack -G DEB -B "$repo/$next_dir" -D CPACK_DEBIAN_PACKAGE_RELEASE=2 >/dev/null)
+(cd "$build" && cpack -G DEB -B "$next_dir" -D CPACK_DEBIAN_PACKAGE_RELEASE=2 >/dev/null)
 next="$(ls "$next_dir"/ondiva_*-2_amd64.deb)"
 
-shots="$repo/$build/shots"
+shots="$build/shots"
 rm -rf "$shots"
 mkdir -p "$shots"
 step_prefix=test-package
@@ -70,10 +71,15 @@ cleanup() {
     [ -z "$program" ] || kill "$program" 2>/dev/null || true
     [ -z "$xvfb" ] || { kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; } || true
     mountpoint -q "$root/proc" 2>/dev/null && umount "$root/proc"
-    if findmnt -rn -o TARGET | grep -q "^$root/"; then
-        echo "test-package: $root still has mounts: left in place" >&2
+    local mounts
+    if mounts="$(findmnt -rn -o TARGET)" && ! grep -qF "$root/" <<<"$mounts"; then
+        rm -rf --one-file-system "$work"
     else
-        rm -rf "$work"
+        echo "test-package: $root may still have mounts: left in place" >&2
+    fi
+    # Run with sudo, what was built is given back to the one who ran it.
+    if [ -n "${SUDO_UID:-}" ]; then
+        chown -R "$SUDO_UID:$SUDO_GID" "$repo/dist" "$build" "$host" 2>/dev/null || true
     fi
 }
 trap cleanup EXIT
@@ -144,14 +150,15 @@ start lettore
 [ -f "$catalogue" ] || fail "no catalogue in ~/.local/share/ondiva"
 [ "$(stat -c %u "$catalogue")" = "$(chroot "$root" id -u lettore)" ] || fail "the catalogue is not the user's own"
 [ "$(head -c 15 "$catalogue")" = "SQLite format 3" ] || fail "the catalogue in the data folder is not a catalogue"
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window does not carry the program's icon"
+icon="$(xprop -id "$window" _NET_WM_ICON)"
+grep -qF 'Icon (32 x 32)' <<<"$icon" || fail "the window does not carry the program's icon"
 shot package-window
 
 step "a search finds the demo's rows"
 expected="$(query "SELECT count(*) FROM ARTICOLI WHERE ARTICOLO LIKE '%caff%'")"
 [ "$expected" -gt 0 ] 2>/dev/null || fail "the demo catalogue has no title with caff ($expected)"
 rows="$(found caff)"
-[ "$(awk 'END { print NR }' <<<"$rows")" = "$expected" ] || fail "the list shows for caff: $rows (the catalogue has $expected)"
+[ "$(grep -c . <<<"$rows")" = "$expected" ] || fail "the list shows for caff: $rows (the catalogue has $expected)"
 shot package-search
 step "$expected rows for caff"
 
@@ -182,12 +189,9 @@ chroot "$root" chown -R lettrice:lettrice /home/lettrice/.local
 start lettrice
 question="$window"
 shot package-access-question
-# Sì is the default; pressed again only while the conversion has not started.
-for try in 1 2 3 4; do
-    press "$question" Return
-    for _ in $(seq 10); do [ -f "$access_home/qx-originale-access.mdb" ] && break 2; sleep 0.5; done
-    step "the conversion has not started after Sì (try $try)"
-done
+# Sì is the default; pressed again only while the question is shown (Return in
+# the progress dialog would press its Annulla).
+answer "$question" Return || fail "the conversion question did not take Sì"
 for _ in $(seq 120); do
     [ "$(head -c 15 "$access_home/qx.mdb")" = "SQLite format 3" ] && break
     sleep 0.5
@@ -197,8 +201,15 @@ cmp -s "$access" "$access_home/qx-originale-access.mdb" || fail "the Access orig
 converted_rows="$(sqlite3 "file:$access_home/qx.mdb?mode=ro" 'SELECT count(*) FROM ARTICOLI')"
 [ "$converted_rows" = "$(query_demo 'SELECT count(*) FROM ARTICOLI')" ] ||
     fail "the converted catalogue has $converted_rows articles, the Access file $(query_demo 'SELECT count(*) FROM ARTICOLI')"
-sleep 2 # the progress dialog, of the same title, closes before the notice shows
-notice="$(opened "^$title\$" "$question" 30)" || fail "no notice after the conversion"
+# The notice, told from the progress dialog of the same title by its text.
+notice=
+for _ in $(seq 30); do
+    for id in $(comm -13 <(echo "$question") <(visible "^$title\$")); do
+        shown "$id" && grep -q "è stato convertito" <<<"$(said "$id")" && { notice="$id"; break 2; }
+    done
+    sleep 0.5
+done
+[ -n "$notice" ] || fail "no notice after the conversion"
 shot package-access-notice
 answer "$notice" Return || fail "the notice after the conversion did not close"
 stop

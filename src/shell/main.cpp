@@ -8,6 +8,7 @@
 #include "platform/reader/AccessChildReader.h"
 #include "shell/MainWindow.h"
 #include "shell/QtTranslations.h"
+#include "shell/WindowIcon.h"
 
 #include <QApplication>
 #include <QStandardPaths>
@@ -22,6 +23,8 @@ int run(int argc, char* argv[])
     // Qt's own buttons and dialogs in the system's language; the program's texts stay as they are.
     ondiva::shell::installQtTranslations();
     QCoreApplication::setApplicationName(u"ondiva"_s); // its data folder: ~/.local/share/ondiva
+    // The icon of every window, the questions before the main window included.
+    QApplication::setWindowIcon(ondiva::shell::programIcon());
     // The desktop entry the windows belong to (Wayland's app id): its name and icon in the task bar.
     QGuiApplication::setDesktopFileName(QStringLiteral(ONDIVA_APP_ID));
     const QString title = ondiva::shell::MainWindow::kTitle.toString();
