@@ -1,5 +1,6 @@
 #include "Like.h"
 
+#include "text/AsciiFold.h"
 #include "text/Utf8.h"
 
 #include <sqlite3.h>
@@ -10,9 +11,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <memory>
 
 namespace ondiva::like {
@@ -171,16 +169,6 @@ bool matchesAt(std::u32string_view chars, size_t pos, std::u32string_view piece)
 
 namespace {
 
-#ifdef __SSE2__
-// Lower-cases the ASCII letters among sixteen ASCII bytes.
-__m128i foldAscii16(__m128i block)
-{
-    const __m128i upper =
-        _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(block, _mm_set1_epi8('Z' + 1)));
-    return _mm_or_si128(block, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
-}
-#endif
-
 // Writes the folded form of text to out, which has room for 2 * text.size() + 4
 // bytes (a folded character never takes more than twice the bytes of the
 // original); returns the end of what was written.
@@ -198,7 +186,7 @@ char* foldTo(char* out, std::string_view text)
             const int wide = _mm_movemask_epi8(block);
             const int ascii = wide ? std::countr_zero(unsigned(wide)) : 16;
             if (ascii > 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(write), foldAscii16(block));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(write), text::foldAscii16(block));
                 read += ascii;
                 write += ascii;
                 continue;
@@ -209,7 +197,7 @@ char* foldTo(char* out, std::string_view text)
             const char* from = end - 16;
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
             if (_mm_movemask_epi8(block) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (from - text.data())), foldAscii16(block));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (from - text.data())), text::foldAscii16(block));
                 write += end - read;
                 read = end;
                 continue;

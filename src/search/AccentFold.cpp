@@ -1,5 +1,6 @@
 #include "AccentFold.h"
 
+#include "text/AsciiFold.h"
 #include "text/Utf8.h"
 
 #include <QChar>
@@ -11,9 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <tuple>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace ondiva::search {
 namespace {
@@ -158,16 +156,6 @@ const std::array<TwoByteFold, 0x800>& twoByteFolds()
     return table;
 }
 
-#ifdef __SSE2__
-// Lower-cases the ASCII letters among sixteen bytes.
-__m128i foldAscii16(__m128i block)
-{
-    const __m128i upper =
-        _mm_and_si128(_mm_cmpgt_epi8(block, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(block, _mm_set1_epi8('Z' + 1)));
-    return _mm_or_si128(block, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
-}
-#endif
-
 // Writes the folded text. An apostrophe that follows a vowel is held back
 // until the next folded character shows whether it ends a word; characters
 // that fold to nothing (non-spacing marks) do not count as next.
@@ -208,7 +196,7 @@ public:
     void asciiRun(__m128i block, int count)
     {
         settle(kAscii[static_cast<unsigned char>(_mm_cvtsi128_si32(block) & 0x7F)].word);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(m_at), foldAscii16(block));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m_at), text::foldAscii16(block));
         m_at += count;
         m_afterVowel = kAscii[static_cast<unsigned char>(m_at[-1])].vowel;
     }
