@@ -100,30 +100,43 @@ copy_rows() {
     done
     printf '%s' "$text"
 }
+# summon WINDOW NAME WIDTH KEYS [UNDO]: presses KEYS in WINDOW until a window
+# titled NAME (any, if NAME is empty), at least WIDTH pixels wide, shows that was
+# not there before; prints its id. UNDO is pressed between tries (Escape twice
+# closes a menu that took its first key and lost the second).
+summon() {
+    local before try new
+    before="$(visible)"
+    for try in 1 2 3; do
+        press "$1" $4
+        new="$(opened "$2" "$before" 10 "$3")" && { echo "$new"; return 0; }
+        step "nothing opened after $4 (try $try)"
+        [ -z "${5:-}" ] || press "$1" $5
+    done
+    return 1
+}
+# take_name DIALOG PATH: types PATH into the name box of a file dialog, which
+# has the focus, and takes it; typed again while the dialog stays open.
+take_name() {
+    local try
+    for try in 1 2 3; do
+        press "$1" End shift+Home
+        xdotool type --delay 20 "$2"
+        xdotool key Return
+        for _ in $(seq 10); do shown "$1" || break; sleep 0.5; done
+        shown "$1" || return 0
+        step "the file dialog is still open (try $try): typing the name again"
+    done
+    fail "the file dialog did not take $2"
+}
 # choose_file WINDOW KEYS PATH [SHOT]: opens the file dialog that KEYS (a
 # menu's accelerators) show in WINDOW, takes the screenshot SHOT of it, types
 # PATH into its name box and takes it.
 choose_file() {
-    local dialog= try before
-    before="$(visible)"
-    for try in 1 2 3; do
-        press "$1" $2
-        # At least 400 pixels wide: not the menu, which shows first.
-        dialog="$(opened "" "$before" 10 400)" && break
-        step "no file dialog after $2 (try $try)"
-        press "$1" Escape Escape
-    done
-    [ -n "$dialog" ] || fail "$2 opened no file dialog"
+    local dialog
+    # At least 400 pixels wide: not the menu, which shows first.
+    dialog="$(summon "$1" "" 400 "$2" "Escape Escape")" || fail "$2 opened no file dialog"
     sleep 1 # its name box has the focus
     [ -z "${4:-}" ] || shot "$4"
-    for try in 1 2 3; do
-        press "$dialog" End shift+Home
-        xdotool type --delay 20 "$3"
-        xdotool key Return
-        for _ in $(seq 10); do shown "$dialog" || break; sleep 0.5; done
-        shown "$dialog" || break
-        step "the file dialog is still open (try $try): typing the name again"
-    done
-    shown "$dialog" && fail "the file dialog did not take $3"
-    return 0
+    take_name "$dialog" "$3"
 }

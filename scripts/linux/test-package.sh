@@ -226,14 +226,7 @@ start lettore
 rows="$(found compressori)"
 grep -q "^Compressori all'opera - prima parte" <<<"$rows" || fail "after the upgrade the search does not find the added article: $rows"
 shot package-upgraded
-before_about="$(visible)"
-about=
-for try in 1 2 3; do
-    press "$window" alt+h a
-    about="$(opened "^About Ondiva Magazine\$" "$before_about" 10)" && break
-    press "$window" Escape Escape
-done
-[ -n "$about" ] || fail "Help > About opened nothing"
+about="$(summon "$window" "^About Ondiva Magazine\$" 0 "alt+h a" "Escape Escape")" || fail "Help > About opened nothing"
 text="$(said "$about")"
 grep -qF "/home/lettore/.local/share/ondiva/qx.mdb" <<<"$text" || fail "About does not name the catalogue in the data folder: $text"
 grep -q "Ultimo aggiornamento registrato: n.61" <<<"$text" || fail "About does not name the update: $text"

@@ -148,26 +148,12 @@ ls "$documents/Catalogo/Ondiva" | grep -q "portando\|precedente" && fail "files 
 # TYPES entries down its file types (the second is PDF): the dialog gives the
 # name the chosen type's extension.
 save_as() {
-    local dialog= try before
-    before="$(visible)"
-    for try in 1 2 3; do
-        press "$1" ctrl+s
-        dialog="$(opened "" "$before" 10 400)" && break
-        step "no file dialog after Esporta… (try $try)"
-    done
-    [ -n "$dialog" ] || fail "Esporta… opened no file dialog"
+    local dialog
+    dialog="$(summon "$1" "" 400 ctrl+s)" || fail "Esporta… opened no file dialog"
     sleep 1
     # From the name box, Tab reaches the file types; Shift+Tab comes back.
     [ "${3:-0}" = 0 ] || press "$dialog" Tab $(printf 'Down %.0s' $(seq "$3")) shift+Tab
-    for try in 1 2 3; do
-        press "$dialog" End shift+Home
-        xdotool type --delay 20 "$2"
-        xdotool key Return
-        for _ in $(seq 10); do shown "$dialog" || break; sleep 0.5; done
-        shown "$dialog" || break
-    done
-    shown "$dialog" && fail "the file dialog did not take $2"
-    return 0
+    take_name "$dialog" "$2"
 }
 
 step "the results window after caffè: the list's rows, sorted by issue, filtered, copied with headers"
@@ -272,25 +258,12 @@ perche="$(copy_rows "$wider" ctrl+c)"
 answer "$wider" Escape || fail "Esc did not close the window of the rows ignoring accents"
 
 step "F1 opens the guide"
-before_guide="$(visible)"
-guide=
-for try in 1 2 3; do
-    press "$window" F1
-    guide="$(opened "^Come cercare\$" "$before_guide" 10)" && break
-done
-[ -n "$guide" ] || fail "F1 opened no guide"
+guide="$(summon "$window" "^Come cercare\$" 0 F1)" || fail "F1 opened no guide"
 shot guide
 answer "$guide" Escape || fail "the guide did not close"
 
 step "Help > About names the update recorded last"
-before_about="$(visible)"
-about=
-for try in 1 2 3; do
-    press "$window" alt+h a
-    about="$(opened "^About Ondiva Magazine\$" "$before_about" 10)" && break
-    press "$window" Escape Escape
-done
-[ -n "$about" ] || fail "Help > About opened nothing"
+about="$(summon "$window" "^About Ondiva Magazine\$" 0 "alt+h a" "Escape Escape")" || fail "Help > About opened nothing"
 shot about
 text="$(said "$about")"
 grep -q "Ultimo aggiornamento registrato: n.61" <<<"$text" || fail "About says: $text"
